@@ -12,6 +12,14 @@
 
 namespace vexo {
 
+#if defined(__linux__) && defined(__GLIBC__)
+namespace {
+// The heap between its top at the set-up and the first 2 MiB boundary, held until the start is
+// over: the start's allocations would fill it first, in 4 KiB pages, before reaching the span.
+void *g_belowSpan = nullptr;
+} // namespace
+#endif
+
 void prepareStartHeap()
 {
 #if defined(__linux__) && defined(__GLIBC__)
@@ -21,23 +29,34 @@ void prepareStartHeap()
     done = true;
     constexpr std::uintptr_t kHugePage = std::uintptr_t(2) << 20;
     constexpr std::size_t kReserve = kHugeHeapBytes + kHugePage; // holds the span wherever it starts
-    // The reserve must come from the heap, not from a mapping of its own, and stay there once
-    // freed; the allocator's own starting threshold for mappings is set back afterwards (setting
-    // any of these ends its adaptation of them).
+    // The reserve and the hold below the span must come from the heap, not from mappings of their
+    // own, and the reserve must stay there once freed; the allocator's own starting threshold for
+    // mappings is set back afterwards (setting any of these ends its adaptation of them).
     mallopt(M_TRIM_THRESHOLD, int(2 * kReserve));
     mallopt(M_MMAP_THRESHOLD, int(2 * kReserve));
     void *reserve = std::malloc(kReserve);
+    std::uintptr_t from = 0;
+    if (reserve) {
+        const auto start = reinterpret_cast<std::uintptr_t>(reserve);
+        std::free(reserve); // back to the heap's top: still mapped, not yet touched
+        from = (start + kHugePage - 1) & ~(kHugePage - 1);
+        // Taken again from the same top: a block's size field sits just before it, so the next
+        // block's header ends at the boundary and what it holds starts there.
+        if (from - start > 64) {
+            g_belowSpan = std::malloc(from - start - sizeof(std::size_t));
+            if (g_belowSpan != reserve) {
+                std::free(g_belowSpan);
+                g_belowSpan = nullptr;
+            }
+        }
+    }
     mallopt(M_MMAP_THRESHOLD, 128 << 10);
     // One heap for every thread: the start's helper threads (the font load, the bus connection,
     // the store's threads) would otherwise each open a heap of their own, whose pages stay
     // resident beside the main heap's free space.
     mallopt(M_ARENA_MAX, 1);
-    if (!reserve)
-        return;
-    const auto start = reinterpret_cast<std::uintptr_t>(reserve);
-    std::free(reserve); // back to the heap's top: still mapped, not yet touched
-    const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
-    madvise(reinterpret_cast<void *>(from), kHugeHeapBytes, MADV_HUGEPAGE); // advice; may be refused
+    if (from)
+        madvise(reinterpret_cast<void *>(from), kHugeHeapBytes, MADV_HUGEPAGE); // advice; may be refused
 #endif
 }
 
@@ -114,6 +133,9 @@ void releaseLoaderTables()
 void releaseFreeHeap()
 {
 #if defined(__linux__) && defined(__GLIBC__)
+    // The start is over by the first call: what lay below the span is the allocator's again.
+    std::free(g_belowSpan);
+    g_belowSpan = nullptr;
     malloc_trim(0);
 #endif
 }

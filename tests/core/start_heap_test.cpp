@@ -1,8 +1,12 @@
 // The start-up heap: the span that should get huge pages lies in the heap and carries the advice.
 #include "core/start_heap.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -18,27 +22,36 @@ bool hugePagesOnAdvice()
     return mode.contains("[madvise]") || mode.contains("[always]");
 }
 
-// Bytes of the heap whose mappings carry the huge-page advice ("hg" in VmFlags).
-qint64 advisedHeapBytes()
+// The heap's mappings that carry the huge-page advice ("hg" in VmFlags): their bytes and the
+// addresses they cover.
+struct Advised {
+    qint64 bytes = 0;
+    quintptr lo = ~quintptr(0), hi = 0;
+};
+Advised advisedHeap()
 {
+    Advised out;
     QFile f(QStringLiteral("/proc/self/smaps"));
     if (!f.open(QIODevice::ReadOnly))
-        return -1;
+        return out;
     static const QRegularExpression head(QStringLiteral(R"(^([0-9a-f]+)-([0-9a-f]+) \S+ \S+ \S+ \S+\s*(.*)$)"));
-    qint64 total = 0, size = 0;
+    quintptr from = 0, to = 0;
     bool heap = false;
     for (const QByteArray &raw : f.readAll().split('\n')) {
         const QString line = QString::fromLatin1(raw);
         const auto m = head.match(line);
         if (m.hasMatch()) {
             heap = m.captured(3) == QLatin1String("[heap]");
-            size = m.captured(2).toLongLong(nullptr, 16) - m.captured(1).toLongLong(nullptr, 16);
+            from = m.captured(1).toULongLong(nullptr, 16);
+            to = m.captured(2).toULongLong(nullptr, 16);
         } else if (heap && line.startsWith(QLatin1String("VmFlags:")) &&
                    line.split(QLatin1Char(' ')).contains(QLatin1String("hg"))) {
-            total += size;
+            out.bytes += qint64(to - from);
+            out.lo = std::min(out.lo, from);
+            out.hi = std::max(out.hi, to);
         }
     }
-    return total;
+    return out;
 }
 
 } // namespace
@@ -52,15 +65,51 @@ TEST(StartHeap, AdvisesTheSpanTheHeapGrowsIntoAndAllocationStillWorks)
         GTEST_SKIP() << "no transparent huge pages on this system";
     vexo::prepareStartHeap();
     vexo::prepareStartHeap(); // a second call changes nothing
-    EXPECT_EQ(advisedHeapBytes(), qint64(vexo::kHugeHeapBytes));
+    const Advised span = advisedHeap();
+    EXPECT_EQ(span.bytes, qint64(vexo::kHugeHeapBytes));
 
-    // Allocation works after it, blocks past the mapping threshold and small ones alike.
+    // Allocation works after it, blocks past the mapping threshold and small ones alike, also once
+    // the heap below the span is given back.
     std::unique_ptr<char[]> a(new char[1 << 20]);
+    vexo::releaseFreeHeap();
     std::unique_ptr<char[]> b(new char[64]);
     a[0] = 1;
     a[(1 << 20) - 1] = 2;
     b[63] = 3;
     EXPECT_EQ(a[0] + a[(1 << 20) - 1] + b[63], 6);
+}
+
+// In a process of its own, set up first thing as the app's is: the start's allocations come from
+// the huge-page span, not from the 4 KiB pages of the heap below its first 2 MiB boundary (which a
+// start filled first, half a thousand page faults before the first frame). The block is larger
+// than any a fresh process has freed, so it comes from the heap's top.
+TEST(StartHeap, AFreshStartAllocatesFromTheSpan)
+{
+#if !defined(__linux__) || !defined(__GLIBC__)
+    GTEST_SKIP() << "Linux with glibc only";
+#endif
+    if (!hugePagesOnAdvice())
+        GTEST_SKIP() << "no transparent huge pages on this system";
+    if (qEnvironmentVariableIsSet("VEXO_START_HEAP_CHILD")) {
+        vexo::prepareStartHeap();
+        const Advised span = advisedHeap();
+        std::unique_ptr<char[]> block(new char[96 << 10]);
+        const auto at = reinterpret_cast<quintptr>(block.get());
+        EXPECT_GE(at, span.lo);
+        EXPECT_LT(at, span.hi);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("VEXO_START_HEAP_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=StartHeap.AFreshStartAllocatesFromTheSpan")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QByteArray out = child.readAll();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }
 
 #if defined(__linux__) && defined(__GLIBC__)
