@@ -22,7 +22,8 @@
 // the file cache and the app's first-run steps are out of the figures.
 //
 // Platform: QT_QPA_PLATFORM as set, else xcb when DISPLAY is set (e.g. under xvfb-run -a), else
-// offscreen. VEXO_COLDSTART_RUNS sets the runs per program (10). The scratch folder follows
+// offscreen. A desktop session has a session bus: `dbus-run-session -- xvfb-run -a coldstart_bench`
+// measures as on one. VEXO_COLDSTART_RUNS sets the runs per program (10). The scratch folder follows
 // bench_common.h (tmpfs when present, VEXO_BENCH_DIR otherwise); VEXO_COLDSTART_HOME below.
 #include "bench_common.h"
 #include "core/iso_time.h"
@@ -260,6 +261,13 @@ void printSummary(int runs)
     const bool settledOk = appSettled <= kGoalSettledMb;
     row("resident set 3 s after first frame (max)", "MB", appSettled, maxOf(bare, &Sample::settledMb),
         maxOf(label, &Sample::settledMb), settledOk, "  <- over 70 MB");
+    // A desktop session always has a session bus. Without one (a bare X server) the app, which
+    // uses the bus, has one started for it: a fork of the whole process, whose copy-on-write faults
+    // the window that never asks for the bus does not pay.
+    std::printf("session bus: %s\n",
+                qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")
+                    ? "none (the app starts one; run under dbus-run-session to measure as on a desktop)"
+                    : "present, as on a desktop");
     std::printf("goal (<= %.1fx the bare window, VmHWM <= %.0f MB, resident 3 s later <= %.0f MB): %s\n", kGoalRatio,
                 kGoalResidentMb, kGoalSettledMb, ok && memOk && settledOk ? "met" : "missed");
 }
