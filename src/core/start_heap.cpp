@@ -34,29 +34,26 @@ void prepareStartHeap()
     // mappings is set back afterwards (setting any of these ends its adaptation of them).
     mallopt(M_TRIM_THRESHOLD, int(2 * kReserve));
     mallopt(M_MMAP_THRESHOLD, int(2 * kReserve));
-    void *reserve = std::malloc(kReserve);
-    std::uintptr_t from = 0;
-    if (reserve) {
+    if (void *reserve = std::malloc(kReserve)) {
         const auto start = reinterpret_cast<std::uintptr_t>(reserve);
         std::free(reserve); // back to the heap's top: still mapped, not yet touched
-        from = (start + kHugePage - 1) & ~(kHugePage - 1);
+        const std::uintptr_t from = (start + kHugePage - 1) & ~(kHugePage - 1);
         // Taken again from the same top: a block's size field sits just before it, so the next
         // block's header ends at the boundary and what it holds starts there.
         if (from - start > 64) {
             g_belowSpan = std::malloc(from - start - sizeof(std::size_t));
-            if (g_belowSpan != reserve) {
+            if (reinterpret_cast<std::uintptr_t>(g_belowSpan) != start) {
                 std::free(g_belowSpan);
                 g_belowSpan = nullptr;
             }
         }
+        madvise(reinterpret_cast<void *>(from), kHugeHeapBytes, MADV_HUGEPAGE); // advice; may be refused
     }
     mallopt(M_MMAP_THRESHOLD, 128 << 10);
     // One heap for every thread: the start's helper threads (the font load, the bus connection,
     // the store's threads) would otherwise each open a heap of their own, whose pages stay
     // resident beside the main heap's free space.
     mallopt(M_ARENA_MAX, 1);
-    if (from)
-        madvise(reinterpret_cast<void *>(from), kHugeHeapBytes, MADV_HUGEPAGE); // advice; may be refused
 #endif
 }
 

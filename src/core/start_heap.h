@@ -8,10 +8,9 @@ namespace vexo {
 // microseconds). Only as much as a start surely fills, so the resident set does not grow. The
 // start's allocations begin at that span: the heap below its first 2 MiB boundary is held until
 // the first releaseFreeHeap() (mapped, untouched, so never resident). Call first thing in the
-// process. Either way it also fixes two of the allocator's thresholds: blocks
-// of 128 KiB and more get mappings of their own (its starting value), and up to twice the
-// reserve of free space at the heap's top is kept rather than handed back; and every thread
-// allocates from that one heap.
+// process. Either way it also fixes two of the allocator's thresholds: blocks of 128 KiB and more
+// get mappings of their own (its starting value), and up to twice the reserve of free space at the
+// heap's top is kept rather than handed back; and every thread allocates from that one heap.
 void prepareStartHeap();
 
 // Gives the pages of the heap's free blocks back to the system (where the allocator can), so
