@@ -358,8 +358,11 @@ std::optional<double> XlsFormula::cellNum(int row, int column)
     const QString text = m_valueAt(row, column).trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    if (!text.startsWith(QLatin1Char('=')))
+    if (!text.startsWith(QLatin1Char('='))) {
+        if (const auto percent = parsePercentText(text))
+            return *percent / 100; // 42% is 0.42, as a percent cell shows it
         return parseDecimalText(text);
+    }
     if (!enter())
         return nan;
     const qint64 cyclesBefore = m_cycles;

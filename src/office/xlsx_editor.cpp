@@ -6,6 +6,7 @@
 #include "office/zip_archive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace vexo {
@@ -51,7 +52,16 @@ QString XlsxEditor::valueAt(int row, int column) const
     const auto it = m_edits.constFind({m_sheet, row, column});
     if (it != m_edits.constEnd())
         return *it;
-    return cellText(m_workbook.cell(m_sheetIndex, row, column));
+    return storedText(row, column);
+}
+
+QString XlsxEditor::storedText(int row, int column) const
+{
+    const XlsxValue v = m_workbook.cell(m_sheetIndex, row, column);
+    const bool number = v.kind() == XlsxValue::Kind::Integer || v.kind() == XlsxValue::Kind::Decimal;
+    if (number && m_workbook.entryFormat(m_sheetIndex, row, column) == XlsxWorkbook::Entry::Percent)
+        return percentText(v.kind() == XlsxValue::Kind::Integer ? double(v.toInteger()) : v.toDecimal());
+    return cellText(v);
 }
 
 XlsxCellView XlsxEditor::cellView(int row, int column, XlsFormula::Memo *memo) const
@@ -70,14 +80,27 @@ XlsxCellView XlsxEditor::cellView(int row, int column, XlsFormula::Memo *memo) c
                               v.value, [this](int r, int c) { return valueAt(r, c); }, memo,
                               [this](int r0, int c0, int r1, int c1) { return usedCellsIn(r0, c0, r1, c1); })
                         : v.value;
-    v.numeric = !v.shown.isEmpty() && parseDecimalText(v.shown).has_value();
+    v.numeric = !v.shown.isEmpty() && (parseDecimalText(v.shown) || parsePercentText(v.shown));
     return v;
 }
+
+namespace {
+
+// A number no cell can hold is refused, never stored as an error value.
+void refuseOutOfRange(const XlsxValue &value, int row, int column, const QString &text)
+{
+    if (value.kind() == XlsxValue::Kind::Decimal && !std::isfinite(value.toDecimal()))
+        throw OfficeError(QStringLiteral("%1: %2 is beyond the numbers a cell can hold; the cell was left as it was")
+                              .arg(cellName(row, column), text.trimmed()));
+}
+
+} // namespace
 
 void XlsxEditor::setPending(int row, int column, const QString &text)
 {
     const Key key{m_sheet, row, column};
-    if (text == cellText(m_workbook.cell(m_sheetIndex, row, column))) {
+    refuseOutOfRange(m_workbook.typedValue(m_sheetIndex, row, column, text), row, column, text);
+    if (text == storedText(row, column)) {
         // Stored again, a date, a duration or a yes/no would come back as text, and a shared
         // formula as its value.
         if (m_edits.remove(key))
@@ -112,7 +135,9 @@ void XlsxEditor::writeEdits(XlsxWorkbook &book, const QList<Edit> &edits, const 
         const int sheet = book.sheetIndex(e.sheet);
         if (sheet < 0 || skipped.contains(XlsxWorkbook::CellRef{sheet, e.row, e.column}))
             continue;
-        book.setCell(sheet, e.row, e.column, book.typedValue(sheet, e.row, e.column, e.text));
+        const XlsxValue value = book.typedValue(sheet, e.row, e.column, e.text);
+        refuseOutOfRange(value, e.row, e.column, e.text);
+        book.setCell(sheet, e.row, e.column, value);
     }
 }
 

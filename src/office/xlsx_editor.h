@@ -62,6 +62,8 @@ public:
     bool isPending(int row, int column) const;
     // Stores an entered text for a cell of the current sheet. The cell's own text (an OK without
     // a change) stores nothing and drops an earlier edit: the cell keeps its type and formula.
+    // Throws OfficeError naming the cell, and stores nothing, for a number beyond what a cell can
+    // hold (1e400).
     void setPending(int row, int column, const QString &text);
     // The cells of the current sheet within the rows and columns given that hold a text (pending
     // edits included), row by row: what a formula's range visits.
@@ -84,6 +86,9 @@ public:
     QStringList save(const QString &path);
 
 private:
+    // The text of the workbook's own value: a number in a percent cell as the cell shows it (42%).
+    QString storedText(int row, int column) const;
+
     struct Edit {
         QString sheet;
         int row;

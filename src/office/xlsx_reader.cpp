@@ -85,7 +85,36 @@ DateKind customDateKind(const QString &code)
     return date ? DateKind::Date : time ? DateKind::Time : DateKind::None;
 }
 
-QList<DateKind> parseStyles(const QString &xml, const QString &part)
+// How a format takes what is typed: text for "@" (the built-in 49), a percentage for a format
+// whose numbers show a "%" (the built-ins 9 and 10).
+EntryKind entryKindOf(int id, const QString *code)
+{
+    if (!code)
+        return id == 49 ? EntryKind::Text : id == 9 || id == 10 ? EntryKind::Percent : EntryKind::Plain;
+    bool quoted = false;
+    for (qsizetype i = 0; i < code->size(); ++i) {
+        const QChar c = (*code)[i];
+        if (quoted) {
+            quoted = c != u'"';
+            continue;
+        }
+        if (c == u';')
+            break;
+        if (c == u'"')
+            quoted = true;
+        else if (c == u'\\' || c == u'_' || c == u'*')
+            ++i;
+        else if (c == u'[')
+            i = std::max(i, code->indexOf(QLatin1Char(']'), i));
+        else if (c == u'@')
+            return EntryKind::Text;
+        else if (c == u'%')
+            return EntryKind::Percent;
+    }
+    return EntryKind::Plain;
+}
+
+QList<DateKind> parseStyles(const QString &xml, const QString &part, QList<EntryKind> *entryKinds)
 {
     QHash<int, QString> custom;
     QList<DateKind> out;
@@ -106,6 +135,7 @@ QList<DateKind> parseStyles(const QString &xml, const QString &part)
                 const int id = reader.attributes().value(QLatin1String("numFmtId")).toInt();
                 const auto it = custom.constFind(id);
                 out.append(it != custom.constEnd() ? customDateKind(*it) : builtInDateKind(id));
+                entryKinds->append(entryKindOf(id, it != custom.constEnd() ? &*it : nullptr));
                 names.skip(reader);
             }
         } else if (token == QXmlStreamReader::EndElement &&
@@ -223,7 +253,7 @@ XlsxWorkbook XlsxWorkbook::decode(const QByteArray &bytes)
         sharedStrings = parseSharedStrings(*xml, sharedStringsPart);
     QList<DateKind> &styles = data.styles;
     if (const auto xml = stylesPart.isEmpty() ? std::nullopt : text(stylesPart))
-        styles = parseStyles(*xml, stylesPart);
+        styles = parseStyles(*xml, stylesPart, &data.entryKinds);
 
     ReadContext ctx{&sharedStrings, &styles};
     {

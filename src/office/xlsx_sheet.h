@@ -20,6 +20,9 @@ namespace xlsx {
 
 // What a number format shows a number as.
 enum class DateKind : quint8 { None, Date, Time, DateTime, Duration };
+// How a cell format takes what is typed into it: as a spreadsheet reads it, as text whatever it
+// looks like (the format "@"), or a number as a percentage (42 is 42 %).
+enum class EntryKind : quint8 { Plain, Text, Percent };
 
 // One cell, packed: a sheet can hold millions. Texts (of text, formula and date values) live in
 // the sheet's text list, or in the workbook's shared strings.
@@ -165,7 +168,8 @@ struct XlsxWorkbook::Data {
     QList<ZipEntry> entries; // every entry in stored order; a sheet's bytes move into its Sheet
     std::vector<xlsx::Sheet> sheets;
     QStringList sharedStrings;
-    QList<xlsx::DateKind> styles; // what each cell format shows a number as
+    QList<xlsx::DateKind> styles;      // what each cell format shows a number as
+    QList<xlsx::EntryKind> entryKinds; // how each cell format takes what is typed
     bool date1904 = false;
     QString contentTypesPart = QStringLiteral("[Content_Types].xml");
     QString workbookRelsPart;

@@ -200,6 +200,23 @@ std::optional<double> parseDecimalText(QStringView text)
     return d;
 }
 
+std::optional<double> parsePercentText(QStringView text, bool bare)
+{
+    const QStringView t = text.trimmed();
+    if (t.endsWith(u'%'))
+        return parseDecimalText(t.chopped(1));
+    return bare ? parseDecimalText(t) : std::nullopt;
+}
+
+QString percentText(double value)
+{
+    // Fifteen digits hide the binary remainder of the multiplication (0.07 * 100).
+    QString digits = QString::number(value * 100, 'g', 15);
+    if (!std::isfinite(value) || parseDecimalText(digits).value_or(0) / 100 != value)
+        digits = shortestDecimal(value * 100);
+    return digits + QLatin1Char('%');
+}
+
 XlsxValue cellFor(const QString &text)
 {
     if (text.isEmpty())

@@ -66,6 +66,11 @@ std::optional<int> colIndex(QStringView letters);
 // A number written as optional sign, digits, optional fraction, optional exponent, white space
 // around it allowed, every "," read as "."; none for anything else.
 std::optional<double> parseDecimalText(QStringView text);
+// A percentage as typed, "42%" or "42 %", as the number it stands for (42); with `bare`, a number
+// without the sign too. Nothing for any other text.
+std::optional<double> parsePercentText(QStringView text, bool bare = false);
+// A number as a percent cell shows it: 0.42 as "42%".
+QString percentText(double value);
 
 // The shortest decimal form that reads back as `d`, in exponent form below 1e-6 and from 1e21 in
 // size (1e-7, 1e+21), with no ".0" for whole numbers.

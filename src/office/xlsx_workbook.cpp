@@ -9,6 +9,29 @@ namespace vexo {
 
 using namespace xlsx;
 
+namespace {
+
+// The cell format index of a cell the sheet holds; -1 for none.
+int styleIndexOf(const std::vector<Sheet> &sheets, int sheet, int row, int column)
+{
+    if (sheet < 0 || size_t(sheet) >= sheets.size())
+        return -1;
+    const Sheet &s = sheets[size_t(sheet)];
+    const auto r =
+        std::lower_bound(s.rows.begin(), s.rows.end(), row, [](const RowRec &a, int i) { return a.index < i; });
+    if (r == s.rows.end() || r->index != row)
+        return -1;
+    const auto c =
+        std::lower_bound(r->cells.begin(), r->cells.end(), column, [](const CellRec &a, int i) { return a.col < i; });
+    if (c == r->cells.end() || c->col != column)
+        return -1;
+    bool ok = false;
+    const int style = cellStyle(s, row, *c).toInt(&ok);
+    return ok ? style : -1;
+}
+
+} // namespace
+
 XlsxWorkbook::XlsxWorkbook() : d(std::make_unique<Data>()) {}
 XlsxWorkbook::~XlsxWorkbook() = default;
 XlsxWorkbook::XlsxWorkbook(XlsxWorkbook &&) noexcept = default;
@@ -65,20 +88,8 @@ XlsxValue XlsxWorkbook::cell(int sheet, int row, int column) const
 
 XlsxValue::Kind XlsxWorkbook::formatKind(int sheet, int row, int column) const
 {
-    if (sheet < 0 || size_t(sheet) >= d->sheets.size())
-        return XlsxValue::Kind::None;
-    const Sheet &s = d->sheets[size_t(sheet)];
-    const auto r =
-        std::lower_bound(s.rows.begin(), s.rows.end(), row, [](const RowRec &a, int i) { return a.index < i; });
-    if (r == s.rows.end() || r->index != row)
-        return XlsxValue::Kind::None;
-    const auto c =
-        std::lower_bound(r->cells.begin(), r->cells.end(), column, [](const CellRec &a, int i) { return a.col < i; });
-    if (c == r->cells.end() || c->col != column)
-        return XlsxValue::Kind::None;
-    bool ok = false;
-    const int style = cellStyle(s, row, *c).toInt(&ok);
-    switch (ok && style >= 0 && style < d->styles.size() ? d->styles[style] : DateKind::None) {
+    const int style = styleIndexOf(d->sheets, sheet, row, column);
+    switch (style >= 0 && style < d->styles.size() ? d->styles[style] : DateKind::None) {
     case DateKind::Date:
         return XlsxValue::Kind::Date;
     case DateKind::Time:
@@ -93,8 +104,34 @@ XlsxValue::Kind XlsxWorkbook::formatKind(int sheet, int row, int column) const
     return XlsxValue::Kind::None;
 }
 
+XlsxWorkbook::Entry XlsxWorkbook::entryFormat(int sheet, int row, int column) const
+{
+    const int style = styleIndexOf(d->sheets, sheet, row, column);
+    if (style < 0 || style >= d->entryKinds.size())
+        return Entry::Plain;
+    switch (d->entryKinds[style]) {
+    case EntryKind::Text:
+        return Entry::Text;
+    case EntryKind::Percent:
+        return Entry::Percent;
+    case EntryKind::Plain:
+        break;
+    }
+    return Entry::Plain;
+}
+
 XlsxValue XlsxWorkbook::typedValue(int sheet, int row, int column, const QString &text) const
 {
+    const Entry entry = entryFormat(sheet, row, column);
+    if (entry == Entry::Text && !text.isEmpty())
+        return XlsxValue::text(text);
+    if (entry == Entry::Percent) {
+        if (const auto n = parsePercentText(text, true)) {
+            const double v = *n / 100;
+            return std::isfinite(v) && v == std::trunc(v) && std::abs(v) < 9.2e18 ? XlsxValue::integer(qint64(v))
+                                                                                  : XlsxValue::decimal(v);
+        }
+    }
     const XlsxValue plain = cellFor(text);
     if (plain.kind() != XlsxValue::Kind::Text)
         return plain;

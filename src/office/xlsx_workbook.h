@@ -59,9 +59,16 @@ public:
     // What a number in the cell shows as by the cell's format: Date, Time, DateTime or Duration;
     // None for any other format and for a cell the sheet does not hold.
     XlsxValue::Kind formatKind(int sheet, int row, int column) const;
-    // The value a text typed into the cell stores: cellFor(text), except that in a cell formatted
-    // as a date, a time or a duration, a date, time or duration typed as the cell shows one stores
-    // its serial number, as a spreadsheet does: the cell keeps its kind and its format.
+    // How the cell's format takes a typed text: Text under the format "@", Percent under a format
+    // that shows a percentage, else Plain (also for a cell the sheet does not hold).
+    enum class Entry { Plain, Text, Percent };
+    Entry entryFormat(int sheet, int row, int column) const;
+    // The value a text typed into the cell stores, as a spreadsheet stores it: cellFor(text),
+    // except that in a cell formatted as text any text stays text ("00122"); in a percent cell a
+    // number, with or without "%", is a percentage (42 stores 0.42); and in a cell formatted as a
+    // date, a time or a duration, a date, time or duration typed as the cell shows one stores its
+    // serial number: the cell keeps its kind and its format. A number beyond a double's reach
+    // comes back as a decimal that is not finite, which no cell should store.
     XlsxValue typedValue(int sheet, int row, int column, const QString &text) const;
 
     // The package's bytes. Throws OfficeError when the archive cannot be built.

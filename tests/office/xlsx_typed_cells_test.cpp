@@ -1,7 +1,9 @@
 // Texts typed into cells formatted as dates, times and durations: a number stores that number
 // under the cell's format (as a spreadsheet does), a date, time or duration typed as the cell shows
 // one stores its serial, and the save's read-back compares them as the file holds them. A cell
-// whose edit does not read back is left out of the save, and every other edit is saved.
+// formatted as text keeps what is typed as text; a percent cell takes a number as a percentage; a
+// number beyond what a cell holds is refused. A cell whose edit does not read back is left out of
+// the save, and every other edit is saved.
 #include "office/office_error.h"
 #include "office/xlsx_editor.h"
 #include "office/zip_archive.h"
@@ -41,6 +43,11 @@ const TypedCase kCases[] = {
     {"DurationInADurationCell", "[h]:mm:ss", "26:30:00", XlsxValue::Kind::Duration, "26:30:00", "1 day, 2:30:00"},
     {"TextInADateCell", "yyyy-mm-dd", "soon", XlsxValue::Kind::Text, "soon", "soon"},
     {"NumberInAPlainCell", "General", "42", XlsxValue::Kind::Integer, "42", "42"},
+    {"LeadingZerosInATextCell", "@", "00122", XlsxValue::Kind::Text, "00122", "00122"},
+    {"NumberInATextCell", "@", "1e3", XlsxValue::Kind::Text, "1e3", "1e3"},
+    {"NumberInAPercentCell", "0%", "42", XlsxValue::Kind::Decimal, "0.42", "0.42"},
+    {"PercentageInAPercentCell", "0.00%", "12.5 %", XlsxValue::Kind::Decimal, "0.125", "0.125"},
+    {"TextInAPercentCell", "0%", "n/a", XlsxValue::Kind::Text, "n/a", "n/a"},
 };
 
 TEST(XlsxTypedCells, ATypedNumberOrDateSavesUnderTheCellsFormat)
@@ -62,7 +69,7 @@ ws = wb.active
 ws.title = "Data"
 samples = {"yyyy-mm-dd": datetime.date(2023, 3, 15), "hh:mm": datetime.time(9, 15),
            "yyyy-mm-dd hh:mm:ss": datetime.datetime(2023, 3, 15, 8, 0), "[h]:mm:ss": datetime.timedelta(hours=3),
-           "General": 7}
+           "General": 7, "@": "text", "0%": 0.1, "0.00%": 0.25}
 for row, fmt in enumerate("%1".split("|"), start=1):
     ws.cell(row=row, column=1, value="case %d" % row)
     cell = ws.cell(row=row, column=2, value=samples[fmt])
@@ -141,6 +148,52 @@ TEST(XlsxTypedCells, ACellThatDoesNotReadBackHoldsBackNoOtherEdit)
     editor.setPending(0, 0, QStringLiteral("good"));
     EXPECT_TRUE(editor.save(path).isEmpty());
     EXPECT_EQ(XlsxWorkbook::decode(fileBytes(path)).cell(0, 0, 0), XlsxValue::text(QStringLiteral("good")));
+}
+
+TEST(XlsxTypedCells, ANumberNoCellHoldsIsRefusedNamingTheCell)
+{
+    const QString python = pythonWith(QStringLiteral("openpyxl"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 with openpyxl is not installed";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("range.xlsx"));
+    runPython(python, R"py(
+import sys, openpyxl
+wb = openpyxl.Workbook()
+ws = wb.active
+ws["A1"] = 7
+ws["B2"] = 0.5
+ws["B2"].number_format = "0%"
+ws["C2"] = "=B2*2"
+wb.save(sys.argv[1])
+print("OK"))py",
+              path);
+    XlsxEditor editor = XlsxEditor::open(path);
+    EXPECT_EQ(editor.valueAt(1, 1), QStringLiteral("50%")) << "a percent cell shows its number as it shows it";
+    EXPECT_EQ(editor.cellView(1, 2).shown, QStringLiteral("1"));
+    for (const QString &typed : {QStringLiteral("1e400"), QStringLiteral("-1e400")}) {
+        try {
+            editor.setPending(0, 0, typed);
+            ADD_FAILURE() << "no refusal for " << typed.toStdString();
+        } catch (const OfficeError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("A1: ") + typed)) << e.message().toStdString();
+        }
+    }
+    EXPECT_FALSE(editor.isPending(0, 0));
+    editor.setPending(1, 1, QStringLiteral("50%")); // as shown: no edit
+    EXPECT_FALSE(editor.isPending(1, 1));
+    editor.setPending(1, 1, QStringLiteral("42"));
+    editor.setPending(0, 1, QStringLiteral("1e300"));
+    EXPECT_TRUE(editor.save(path).isEmpty());
+
+    runPython(python, R"py(
+import sys, openpyxl
+ws = openpyxl.load_workbook(sys.argv[1]).active
+assert ws["A1"].value == 7, ws["A1"].value
+assert ws["B2"].value == 0.42 and ws["B2"].number_format == "0%", (ws["B2"].value, ws["B2"].number_format)
+assert ws["B1"].value == 1e300, ws["B1"].value
+print("OK"))py",
+              path);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "ui/office/office_glyphs.h"
 #include "ui/office/office_opener.h"
 #include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -318,9 +319,14 @@ QCoro::Task<> SheetEditorView::editCell(int row, int column)
     // The edit belongs to the sheet the dialog was opened on.
     const QString now = m_editor->currentSheet();
     m_editor->setCurrentSheet(sheet);
-    if (typed != m_editor->valueAt(row, column))
-        ++m_edits;
-    m_editor->setPending(row, column, typed);
+    const bool changed = typed != m_editor->valueAt(row, column);
+    try {
+        m_editor->setPending(row, column, typed);
+        if (changed)
+            ++m_edits;
+    } catch (const OfficeError &e) {
+        showSnack(this, e.message(), 4000);
+    }
     m_editor->setCurrentSheet(now);
     m_model->rebuild();
 }
