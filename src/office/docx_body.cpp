@@ -3,8 +3,10 @@
 #include "office/xml_names.h"
 #include "office/xml_text.h"
 
+#include <QStringDecoder>
 #include <QXmlStreamReader>
 #include <algorithm>
+#include <functional>
 
 namespace vexo::docx {
 
@@ -40,18 +42,25 @@ int headingFromStyle(QStringView style, int current)
 // The paragraph styles a save writes back as they were: the editor's own headings, and none.
 bool keptStyle(QStringView style) { return isOneOf(style, {"Normal"_L1, "Heading1"_L1, "Heading2"_L1, "Heading3"_L1}); }
 
+// The elements of Word's that hold what the reader reads, or nothing a save could lose: Word's
+// marks of where proofing and the last layout stood, and the bookmark it keeps for "go back".
+bool carriedWord(QStringView local)
+{
+    return isOneOf(local, {"document"_L1, "body"_L1, "drawing"_L1, "sdtContent"_L1, "tr"_L1, "tc"_L1, "proofErr"_L1,
+                           "lastRenderedPageBreak"_L1, "bookmarkEnd"_L1});
+}
+
+// A table's own settings, rows' and cells' ones: all of them go with the table.
+bool tableSettings(QStringView local)
+{
+    return isOneOf(local, {"tblPr"_L1, "tblGrid"_L1, "trPr"_L1, "tcPr"_L1, "tblPrEx"_L1});
+}
+
 // The run size (half-points) the editor gives a heading of a level, and back.
 int headingRunSize(int level) { return level == 1 ? 36 : level == 2 ? 30 : level == 3 ? 26 : 0; }
 int levelOfRunSize(int size) { return size == 36 ? 1 : size == 30 ? 2 : size == 26 ? 3 : 0; }
 
 bool isOff(QStringView val) { return val == "0"_L1 || val == "false"_L1 || val == "none"_L1; }
-
-// Run properties that change how text looks; the editor keeps none of them (but its own heading runs).
-bool isFormatting(QStringView name)
-{
-    return isOneOf(name, {"b"_L1, "i"_L1, "u"_L1, "strike"_L1, "dstrike"_L1, "color"_L1, "sz"_L1, "highlight"_L1,
-                          "rFonts"_L1, "vertAlign"_L1, "caps"_L1, "smallCaps"_L1});
-}
 
 bool isTrackedChange(QStringView name)
 {
@@ -85,11 +94,85 @@ bool readableGraphic(XmlNs ns)
     return ns == XmlNs::Picture || ns == XmlNs::WordShape || ns == XmlNs::WordGroup || ns == XmlNs::WordCanvas;
 }
 
+// "<w:" and the name of the element the reader stands on, with its Word attributes (unprefixed
+// attributes of Word's elements count as Word's); none that names a part (r:id) or needs a
+// namespace the written document does not declare.
+QString wordTag(const QXmlStreamReader &reader, const XmlNames &names)
+{
+    QString tag = QStringLiteral("<w:") + reader.name().toString();
+    QVarLengthArray<QStringView, 8> written;
+    const QXmlStreamAttributes attributes = reader.attributes();
+    for (const QXmlStreamAttribute &a : attributes) {
+        const QStringView prefix = a.prefix();
+        const QStringView name = a.name();
+        if (prefix == "xmlns"_L1 || a.qualifiedName() == "xmlns"_L1 || !isXmlLocalName(name) ||
+            (!prefix.isEmpty() && names.ns(prefix) != XmlNs::Word) ||
+            std::find(written.begin(), written.end(), name) != written.end())
+            continue;
+        written.append(name);
+        tag += QStringLiteral(" w:%1=\"%2\"").arg(name, escapeXmlAttribute(a.value().toString()));
+    }
+    return tag;
+}
+
+struct WordCopy {
+    QString xml;
+    QList<std::pair<QString, QString>> children; // each direct child kept: its name and XML
+    bool text = false;                           // it held text, which the copy leaves out
+};
+
+// The element the reader stands on, as the writer writes it back: Word's elements and attributes
+// under the prefix w, whatever the file bound; of Word's elements those `keep` takes, and no
+// element of another namespace. Leaves the reader on its end tag.
+WordCopy copyWordElement(QXmlStreamReader &reader, XmlNames &names, const std::function<bool(QStringView)> &keep)
+{
+    WordCopy out;
+    out.xml = wordTag(reader, names);
+    QStringList open = {reader.name().toString()};
+    QList<bool> filled = {false};
+    qsizetype childAt = 0;
+    while (!open.isEmpty() && !reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            names.enter(reader);
+            const QStringView local = reader.name();
+            if (names.element(reader) != XmlNs::Word || !isXmlLocalName(local) || !keep(local)) {
+                names.skip(reader);
+                continue;
+            }
+            if (!std::exchange(filled.last(), true))
+                out.xml += QLatin1Char('>');
+            if (open.size() == 1)
+                childAt = out.xml.size();
+            open.append(local.toString());
+            filled.append(false);
+            out.xml += wordTag(reader, names);
+        } else if (token == QXmlStreamReader::EndElement) {
+            names.leave();
+            const QString name = open.takeLast();
+            out.xml += filled.takeLast() ? QStringLiteral("</w:") + name + QLatin1Char('>') : QStringLiteral("/>");
+            if (open.size() == 1)
+                out.children.append({name, out.xml.sliced(childAt)});
+        } else if (token == QXmlStreamReader::Characters && !reader.isWhitespace()) {
+            out.text = true;
+        }
+    }
+    return out;
+}
+
+QString decodeText(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    return decoder(bytes);
+}
+
 // One pass over the main part: paragraphs, their pictures, and what a save would lose.
 class BodyReader {
 public:
-    BodyReader(const QString &xml, const QString &part, const QHash<QString, QByteArray> &pictures)
-        : m_reader(xml), m_part(part), m_rels(pictures), m_choices(alternateChoices(xml))
+    BodyReader(const QString &xml, const QString &part, const QHash<QString, QByteArray> &pictures,
+               const Styles &styles, const QHash<QString, Chunk> &chunks)
+        : m_reader(xml), m_part(part), m_rels(pictures), m_styles(styles), m_chunks(chunks),
+          m_choices(alternateChoices(xml))
     {
         prepareReader(m_reader);
     }
@@ -106,24 +189,34 @@ public:
                 characters();
         }
         throwIfXmlError(m_reader, m_part);
-        // Nothing read where the part holds elements this reader does not know: a body in a
-        // namespace it cannot place. Saved from the empty text, all of it would go.
-        const bool nothingRead =
-            m_doc.pictures.isEmpty() && std::all_of(m_doc.paragraphs.begin(), m_doc.paragraphs.end(),
-                                                    [](const DocxPara &p) { return p.text.isEmpty(); });
-        if (m_unplaced || (nothingRead && m_unknown > 0))
+        if (m_unplaced || !m_unknown.isEmpty())
             m_losses |= lossUnread;
         keepFinalSection();
-        return {std::move(m_doc), m_losses};
+        return {std::move(m_doc), m_losses, m_unknown};
     }
 
 private:
     // What an open element is to the reader, undone when it ends.
-    enum class Role : quint8 { Plain, Text, Paragraph, ParaProps, RunProps, RunProp, Quiet, Anchor, Alternate };
+    enum class Role : quint8 {
+        Plain,
+        Text,
+        Paragraph,
+        ParaProps,
+        RunProps,
+        RunProp,
+        Quiet,
+        Anchor,
+        Alternate,
+        Unknown,
+        Ruby,
+        Reading,
+        RubyBase
+    };
 
     // The state of a paragraph while it is read, beside its DocxPara.
     struct Shape {
         int styleLevel = 0;    // from its style
+        int outlineLevel = -1; // w:outlineLvl of its own: 0 for a heading 1
         int runs = 0;          // its own runs (not those of paragraphs inside it)
         QList<int> editorRuns; // the sizes of its runs shaped as the editor writes headings
     };
@@ -157,6 +250,22 @@ private:
             break;
         case Role::ParaProps:
             ++m_inParaProps;
+            m_paraPropsDepth = m_stack.size() + 1;
+            break;
+        case Role::Unknown:
+            ++m_inUnknown;
+            break;
+        case Role::Ruby:
+            ++m_inRuby;
+            m_reading.clear();
+            m_rubyStart = -1;
+            break;
+        case Role::Reading:
+            ++m_inReading;
+            break;
+        case Role::RubyBase:
+            if (!m_open.isEmpty())
+                m_rubyStart = para().text.size();
             break;
         case Role::RunProps:
             m_inRunProps = 1;
@@ -219,13 +328,24 @@ private:
             break;
         case XmlNs::None:
         case XmlNs::Other:
-            if (m_quiet == 0)
-                ++m_unknown;
-            break;
+            return unknown();
         default:
             break;
         }
         push(Role::Plain);
+    }
+
+    // An element the reader does not know: named once, with what it holds; its text is still read.
+    void unknown()
+    {
+        if (m_quiet == 0 && m_inUnknown == 0) {
+            const QString name = m_reader.qualifiedName().toString();
+            if (!m_unknown.contains(name) && m_unknown.size() < 5)
+                m_unknown.append(name);
+            if (m_unknown.size() == 5 && !m_unknown.contains(name) && !m_unknown.endsWith(u"…"_s))
+                m_unknown.append(u"…"_s);
+        }
+        push(Role::Unknown);
     }
 
     // Alternate content: of its forms, the one alternateChoices picked is read, the others skipped.
@@ -245,15 +365,20 @@ private:
         push(Role::Plain);
     }
 
+    // A property of a run (or of a paragraph's mark): kept, named, or text formatting.
     void runProp(XmlNs ns, QStringView local)
     {
         const bool word = ns == XmlNs::Word;
-        m_runProps.append(
-            {word ? local.toString() : QString(), m_names.attribute(m_reader, XmlNs::Word, "val"_L1).toString()});
-        if (word && isTrackedChange(local))
-            m_losses |= lossTracked;
-        else if (word && local == "rStyle"_L1)
-            m_losses |= lossStyles;
+        if (m_inRunProps == 1) {
+            if (word && isTrackedChange(local)) {
+                m_losses |= lossTracked;
+                return m_names.skip(m_reader); // the formatting before the change
+            }
+            if (word && local == "rStyle"_L1)
+                m_losses |= lossStyles;
+            else
+                m_runProps.append({word ? local.toString() : m_reader.qualifiedName().toString(), val().toString()});
+        }
         push(Role::RunProp);
     }
 
@@ -290,65 +415,177 @@ private:
         }
         if (local == "pict"_L1)
             return push(Role::Quiet);
-        if (local == "sdt"_L1)
+        if (local == "ruby"_L1)
+            return push(Role::Ruby);
+        if (local == "rt"_L1 && m_inRuby > 0)
+            return push(Role::Reading);
+        if (local == "rubyBase"_L1 && m_inRuby > 0)
+            return push(Role::RubyBase);
+        if (local == "rubyPr"_L1 || (m_inTable > 0 && tableSettings(local)))
+            return m_names.skip(m_reader); // the reading's size and place; a table's layout
+        if (local == "altChunk"_L1)
+            return altChunk();
+        if (m_inParaProps > 0 && m_stack.size() == m_paraPropsDepth) {
+            if (!paraProp(local))
+                return;
+        } else if (local == "sdt"_L1) {
             m_losses |= lossContentControls;
-        else if (local == "hyperlink"_L1)
+        } else if (local == "hyperlink"_L1) {
             m_losses |= lossHyperlinks;
-        else if (local == "fldSimple"_L1 || local == "fldChar"_L1)
+        } else if (local == "fldSimple"_L1 || local == "fldChar"_L1) {
             m_losses |= lossFields;
-        else if (local == "tbl"_L1)
+        } else if (local == "tbl"_L1) {
             m_losses |= lossTables;
-        else if (local == "txbxContent"_L1)
+            ++m_inTable;
+        } else if (local == "txbxContent"_L1) {
             m_losses |= lossTextBoxes;
-        else if (local == "sym"_L1)
+        } else if (local == "sym"_L1) {
             m_losses |= lossSymbols;
-        else if (local == "footnoteReference"_L1 || local == "endnoteReference"_L1)
+        } else if (local == "footnoteReference"_L1 || local == "endnoteReference"_L1) {
             m_losses |= lossNotes;
-        else if (local == "commentReference"_L1)
+        } else if (isOneOf(local, {"commentReference"_L1, "commentRangeStart"_L1, "commentRangeEnd"_L1})) {
             m_losses |= lossComments;
-        else if (isTrackedChange(local))
+        } else if (isTrackedChange(local) || local.startsWith("moveFromRange"_L1) ||
+                   local.startsWith("moveToRange"_L1)) {
             m_losses |= lossTracked;
-        else if (!m_open.isEmpty())
-            inParagraph(local);
+        } else if (local == "bookmarkStart"_L1) {
+            if (m_names.attribute(m_reader, XmlNs::Word, "name"_L1) != "_GoBack"_L1)
+                m_losses |= lossBookmarks;
+        } else if (m_inParaProps > 0) {
+            if (local == "numId"_L1 && val() != "0"_L1)
+                m_losses |= lossNumbering;
+        } else if (!carriedWord(local) && !(!m_open.isEmpty() && inParagraph(local))) {
+            return unknown();
+        }
         push(Role::Plain);
+    }
+
+    // A direct child of a paragraph's properties; false when it was skipped.
+    bool paraProp(QStringView local)
+    {
+        if (local == "pStyle"_L1) {
+            const QStringView style = val();
+            const auto level = m_styles.headingLevels.constFind(style.toString());
+            if (level != m_styles.headingLevels.constEnd())
+                shape().styleLevel = *level;
+            else
+                shape().styleLevel = headingFromStyle(style, shape().styleLevel);
+            if (!keptStyle(style) && level == m_styles.headingLevels.constEnd())
+                m_losses |= lossStyles;
+        } else if (local == "numPr"_L1) {
+            para().bullet = true;
+        } else if (local == "bidi"_L1) {
+            para().rightToLeft = !isOff(val());
+        } else if (local == "outlineLvl"_L1) {
+            bool ok = false;
+            const int level = val().toInt(&ok);
+            if (ok)
+                shape().outlineLevel = level;
+        } else if (local == "jc"_L1) {
+            if (!isOneOf(val(), {"left"_L1, "start"_L1}))
+                m_losses |= lossAlignment;
+        } else if (local == "ind"_L1 || local == "spacing"_L1) {
+            m_losses |= lossIndents;
+        } else if (local == "pageBreakBefore"_L1) {
+            if (!isOff(val()))
+                m_losses |= lossPageBreaks;
+        } else if (local == "pBdr"_L1 || local == "shd"_L1) {
+            m_losses |= lossFormatting;
+        } else if (local == "pPrChange"_L1) {
+            m_losses |= lossTracked;
+            m_names.skip(m_reader);
+            return false;
+        } else if (local != "tabs"_L1) {
+            m_losses |= lossParagraphSettings;
+            m_names.skip(m_reader);
+            return false;
+        }
+        return true;
+    }
+
+    // An imported chunk: HTML and plain text read as paragraphs in its place; any other kind this
+    // reader cannot show, and a save would lose its text.
+    void altChunk()
+    {
+        const QString id = m_names.attribute(m_reader, XmlNs::Relationships, "id"_L1).toString();
+        m_names.skip(m_reader);
+        const auto chunk = m_chunks.constFind(id);
+        if (chunk == m_chunks.constEnd()) {
+            m_doc.unreadable.append(id.isEmpty() ? u"an imported part"_s : id);
+            return;
+        }
+        if (chunk->html) {
+            m_doc.paragraphs += htmlParagraphs(chunk->bytes);
+            m_losses |= lossImported;
+        } else if (chunk->text) {
+            for (const QString &line : textLinesOf(chunk->bytes)) {
+                DocxPara p;
+                p.text = line;
+                m_doc.paragraphs.append(std::move(p));
+            }
+        } else {
+            m_doc.unreadable.append(chunk->part);
+            return;
+        }
+        m_shapes.resize(m_doc.paragraphs.size());
+    }
+
+    static QStringList textLinesOf(const QByteArray &bytes)
+    {
+        QString text = decodeText(bytes);
+        text.replace(u"\r\n"_s, u"\n"_s).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+        return text.split(QLatin1Char('\n'));
     }
 
     QStringView val() const { return m_names.attribute(m_reader, XmlNs::Word, "val"_L1); }
 
-    void inParagraph(QStringView local)
+    // Known in a paragraph: its runs and what stands in their text.
+    bool inParagraph(QStringView local)
     {
         if (local == "r"_L1) {
             ++shape().runs;
-        } else if (local == "pStyle"_L1) {
-            const QStringView style = val();
-            shape().styleLevel = headingFromStyle(style, shape().styleLevel);
-            if (!keptStyle(style))
-                m_losses |= lossStyles;
-        } else if (local == "numPr"_L1) {
-            para().bullet = true;
-        } else if (local == "numId"_L1) {
-            if (val() != "0"_L1)
-                m_losses |= lossNumbering;
-        } else if (m_inParaProps > 0) {
-            if (local == "jc"_L1 && !isOneOf(val(), {"left"_L1, "start"_L1}))
-                m_losses |= lossAlignment;
-            else if (local == "ind"_L1 || local == "spacing"_L1)
-                m_losses |= lossIndents;
-            else if (local == "pageBreakBefore"_L1 && !isOff(val()))
-                m_losses |= lossPageBreaks;
-            else if (local == "pBdr"_L1 || local == "shd"_L1)
-                m_losses |= lossFormatting;
+            m_runHidden = false;
+            m_runRightToLeft = false;
         } else if (local == "tab"_L1 || local == "ptab"_L1) {
-            para().text += QLatin1Char('\t');
+            addText(u"\t"_s);
         } else if (local == "br"_L1 || local == "cr"_L1) {
             const QStringView type = m_names.attribute(m_reader, XmlNs::Word, "type"_L1);
             if (type == "page"_L1 || type == "column"_L1)
                 m_losses |= lossPageBreaks;
-            para().text += lineBreak;
+            addText(QString(lineBreak));
         } else if (local == "noBreakHyphen"_L1) {
-            para().text += QChar(0x2011);
+            addText(QString(QChar(0x2011)));
         } else if (local == "softHyphen"_L1) {
-            para().text += QChar(0x00AD);
+            addText(QString(QChar(0x00AD)));
+        } else {
+            return false;
+        }
+        return true;
+    }
+
+    // Text of the paragraph: a ruby's reading, hidden text, or the text shown (a right-to-left
+    // run's marked as such).
+    void addText(const QString &text)
+    {
+        if (m_open.isEmpty() || text.isEmpty())
+            return;
+        DocxPara &p = para();
+        if (m_inReading > 0) {
+            m_reading += text;
+        } else if (m_runHidden) {
+            if (p.hidden.isEmpty() || p.hidden.last().at != p.text.size())
+                p.hidden.append({p.text.size(), QString()});
+            p.hidden.last().text += text;
+        } else {
+            if (m_runRightToLeft && m_inRuby == 0) {
+                if (p.marks.isEmpty() || !p.marks.last().rightToLeft || !p.marks.last().reading.isEmpty() ||
+                    p.marks.last().start + p.marks.last().text.size() != p.text.size())
+                    p.marks.append({p.text.size(), QString(), true, QString()});
+                p.marks.last().text += text;
+            }
+            p.text += text;
         }
     }
 
@@ -391,70 +628,23 @@ private:
         m_sections.append(std::move(s));
     }
 
-    // The w:sectPr the reader stands on, as the writer writes it: Word's elements and attributes
-    // under the prefix w (unprefixed attributes of Word's elements count as Word's), and nothing
-    // that names another part (header and footer references, printer settings, any r: attribute)
-    // or needs a namespace the written document does not declare. A tracked change of the section
-    // is dropped with the other tracked changes. Leaves the reader on its end tag.
+    // The w:sectPr the reader stands on, as the writer writes it (copyWordElement), without what
+    // names another part (header and footer references, printer settings). A tracked change of the
+    // section is dropped with the other tracked changes. Leaves the reader on its end tag.
     QString sectionXml(QStringList *layout)
     {
-        QString out = sectionTag();
-        QStringList open = {m_reader.name().toString()};
-        QList<bool> filled = {false};
-        qsizetype childAt = 0;
-        bool childIsType = false;
-        while (!open.isEmpty() && !m_reader.atEnd()) {
-            const auto token = m_reader.readNext();
-            if (token == QXmlStreamReader::StartElement) {
-                m_names.enter(m_reader);
-                const QStringView local = m_reader.name();
-                if (m_names.element(m_reader) != XmlNs::Word || !isXmlLocalName(local) ||
-                    isOneOf(local,
-                            {"headerReference"_L1, "footerReference"_L1, "printerSettings"_L1, "sectPrChange"_L1})) {
-                    if (local == "sectPrChange"_L1)
-                        m_losses |= lossTracked;
-                    m_names.skip(m_reader);
-                    continue;
-                }
-                if (!std::exchange(filled.last(), true))
-                    out += QLatin1Char('>');
-                if (open.size() == 1) {
-                    childAt = out.size();
-                    childIsType = local == "type"_L1;
-                }
-                open.append(local.toString());
-                filled.append(false);
-                out += sectionTag();
-            } else if (token == QXmlStreamReader::EndElement) {
-                m_names.leave();
-                const QString name = open.takeLast();
-                out += filled.takeLast() ? QStringLiteral("</w:") + name + QLatin1Char('>') : QStringLiteral("/>");
-                if (open.size() == 1 && !childIsType)
-                    layout->append(out.sliced(childAt));
-            } else if (token == QXmlStreamReader::Characters && !m_reader.isWhitespace()) {
-                m_unplaced = true;
-            }
-        }
-        return out;
-    }
-
-    // "<w:" and the name of the element the reader stands on, with its Word attributes.
-    QString sectionTag() const
-    {
-        QString tag = QStringLiteral("<w:") + m_reader.name().toString();
-        QVarLengthArray<QStringView, 8> written;
-        const QXmlStreamAttributes attributes = m_reader.attributes();
-        for (const QXmlStreamAttribute &a : attributes) {
-            const QStringView prefix = a.prefix();
-            const QStringView name = a.name();
-            if (prefix == "xmlns"_L1 || a.qualifiedName() == "xmlns"_L1 || !isXmlLocalName(name) ||
-                (!prefix.isEmpty() && m_names.ns(prefix) != XmlNs::Word) ||
-                std::find(written.begin(), written.end(), name) != written.end())
-                continue;
-            written.append(name);
-            tag += QStringLiteral(" w:%1=\"%2\"").arg(name, escapeXmlAttribute(a.value().toString()));
-        }
-        return tag;
+        const WordCopy copy = copyWordElement(m_reader, m_names, [this](QStringView local) {
+            if (local == "sectPrChange"_L1)
+                m_losses |= lossTracked;
+            return !isOneOf(local,
+                            {"headerReference"_L1, "footerReference"_L1, "printerSettings"_L1, "sectPrChange"_L1});
+        });
+        if (copy.text)
+            m_unplaced = true;
+        for (const auto &[name, xml] : copy.children)
+            if (name != "type"_L1)
+                layout->append(xml);
+        return copy.xml;
     }
 
     // The last section properties of the body are kept; what the others held is lost.
@@ -476,7 +666,7 @@ private:
     void characters()
     {
         if (m_inText > 0 && !m_open.isEmpty())
-            para().text += m_reader.text();
+            addText(m_reader.text().toString());
         else if (!m_reader.isWhitespace() && (m_inText > 0 || m_quiet == 0))
             m_unplaced = true; // text outside any paragraph, or in an element this reader does not know
     }
@@ -513,25 +703,59 @@ private:
         case Role::Alternate:
             m_alternates.removeLast();
             break;
+        case Role::Unknown:
+            --m_inUnknown;
+            break;
+        case Role::Ruby:
+            --m_inRuby;
+            endRuby();
+            break;
+        case Role::Reading:
+            --m_inReading;
+            break;
+        case Role::RubyBase:
         case Role::Plain:
+            if (m_inTable > 0 && m_reader.name() == "tbl"_L1 && m_names.element(m_reader) == XmlNs::Word)
+                --m_inTable;
             break;
         }
         m_names.leave();
     }
 
-    // Run properties: the editor's own heading run (bold, then the size of a heading) is judged
-    // with its paragraph; any other formatting is lost on saving.
+    // Run properties: hidden and right-to-left runs are kept; the editor's own heading run (bold,
+    // then the size of a heading) is judged with its paragraph; any other property is formatting
+    // a save drops.
     void endRunProps()
     {
         const bool ofRun = m_inParaProps == 0 && !m_open.isEmpty();
-        if (ofRun && m_runProps.size() == 2 && m_runProps[0].first == "b"_L1 && !isOff(m_runProps[0].second) &&
-            m_runProps[1].first == "sz"_L1 && levelOfRunSize(m_runProps[1].second.toInt()) > 0) {
-            shape().editorRuns.append(m_runProps[1].second.toInt());
+        QList<std::pair<QString, QString>> rest;
+        for (const auto &[prop, value] : std::as_const(m_runProps)) {
+            if (prop == "vanish"_L1 && ofRun)
+                m_runHidden = !isOff(value);
+            else if (prop == "rtl"_L1)
+                m_runRightToLeft = ofRun && !isOff(value); // of a paragraph's mark, it shows nothing
+            else
+                rest.append({prop, value});
+        }
+        if (ofRun && rest.size() == 2 && rest[0].first == "b"_L1 && !isOff(rest[0].second) &&
+            rest[1].first == "sz"_L1 && levelOfRunSize(rest[1].second.toInt()) > 0) {
+            shape().editorRuns.append(rest[1].second.toInt());
             return;
         }
-        for (const auto &[prop, val] : std::as_const(m_runProps))
-            if (isFormatting(prop) && !isOff(val))
+        for (const auto &[prop, value] : std::as_const(rest))
+            if (!isOff(value))
                 m_losses |= lossFormatting;
+    }
+
+    void endRuby()
+    {
+        if (m_open.isEmpty() || m_rubyStart < 0)
+            return;
+        DocxPara &p = para();
+        const QString base = p.text.sliced(std::min(m_rubyStart, p.text.size()));
+        if (!base.isEmpty() && !m_reading.isEmpty())
+            p.marks.append({m_rubyStart, base, false, m_reading});
+        m_rubyStart = -1;
     }
 
     void endParagraph()
@@ -539,6 +763,8 @@ private:
         DocxPara &p = para();
         const Shape &s = shape();
         p.headingLevel = s.styleLevel;
+        if (p.headingLevel == 0 && s.outlineLevel >= 0 && s.outlineLevel < 9)
+            p.headingLevel = std::min(s.outlineLevel + 1, 3);
         // A heading the editor wrote before it named heading styles: one bold run of a heading's size.
         if (p.headingLevel == 0 && s.runs == 1 && s.editorRuns.size() == 1 && !p.text.isEmpty())
             p.headingLevel = levelOfRunSize(s.editorRuns.first());
@@ -551,6 +777,8 @@ private:
     XmlNames m_names;
     QString m_part;
     const QHash<QString, QByteArray> &m_rels;
+    const Styles &m_styles;
+    const QHash<QString, Chunk> &m_chunks;
     const QHash<qint64, int> m_choices;
     DocxDoc m_doc;
     QList<Shape> m_shapes;
@@ -567,7 +795,16 @@ private:
     int m_inRunProps = 0;  // depth inside w:rPr
     int m_inAnchor = 0;    // floating drawings open
     int m_quiet = 0;       // open elements whose character data is no text (field codes, drawings' positions)
-    int m_unknown = 0;     // elements of namespaces this reader does not know, outside those
+    int m_inUnknown = 0;   // open elements this reader does not know
+    int m_inTable = 0;
+    qsizetype m_paraPropsDepth = -1; // m_stack's size with the innermost w:pPr on it
+    bool m_runHidden = false;        // the run being read is hidden
+    bool m_runRightToLeft = false;   // the run being read is right to left
+    int m_inRuby = 0;
+    int m_inReading = 0;
+    qsizetype m_rubyStart = -1; // where the ruby's base text begins in its paragraph's text
+    QString m_reading;          // the ruby's reading
+    QStringList m_unknown;      // the names of the elements this reader does not know
     bool m_unplaced = false;
     quint32 m_losses = 0;
 };
@@ -582,9 +819,11 @@ QStringList lossWords(quint32 losses)
         {lossStyles, "styles"},
         {lossAlignment, "alignment"},
         {lossIndents, "indents and spacing"},
+        {lossParagraphSettings, "paragraph settings"},
         {lossTextBoxes, "text boxes"},
         {lossNumbering, "list numbering"},
         {lossHyperlinks, "hyperlinks"},
+        {lossBookmarks, "bookmarks"},
         {lossFields, "fields"},
         {lossContentControls, "content controls"},
         {lossTracked, "tracked changes"},
@@ -599,6 +838,7 @@ QStringList lossWords(quint32 losses)
         {lossHeaders, "headers or footers"},
         {lossNotes, "footnotes"},
         {lossComments, "comments"},
+        {lossImported, "the formatting of imported text"},
         {lossUnread, "unrecognised content"},
     };
     QStringList out;
@@ -685,9 +925,193 @@ QHash<qint64, int> alternateChoices(const QString &xml)
     return out;
 }
 
-BodyRead readBody(const QString &xml, const QString &part, const QHash<QString, QByteArray> &pictures)
+Styles readStyles(const QString &xml, const QString &part)
 {
-    return BodyReader(xml, part, pictures).read();
+    struct Style {
+        int level = 0;    // by its name
+        int outline = -1; // its own outline level
+        QString basedOn;
+    };
+    QHash<QString, Style> styles;
+    Styles out;
+    QXmlStreamReader reader(xml);
+    prepareReader(reader);
+    XmlNames names;
+    QString id; // the paragraph style being read
+    while (!reader.atEnd()) {
+        const auto token = reader.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            if (names.is(reader, XmlNs::Word, "style"_L1))
+                id.clear();
+            names.leave();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        names.enter(reader);
+        if (names.element(reader) != XmlNs::Word)
+            continue;
+        const QStringView local = reader.name();
+        const QStringView val = names.attribute(reader, XmlNs::Word, "val"_L1);
+        if (local == "docDefaults"_L1 && out.defaults.isEmpty()) {
+            out.defaults = copyWordElement(reader, names, [](QStringView) { return true; }).xml;
+        } else if (local == "style"_L1) {
+            const bool paragraph = names.attribute(reader, XmlNs::Word, "type"_L1) == "paragraph"_L1;
+            id = paragraph ? names.attribute(reader, XmlNs::Word, "styleId"_L1).toString() : QString();
+            if (!paragraph)
+                names.skip(reader);
+        } else if (!id.isEmpty() && local == "name"_L1) {
+            // Word writes its built-in names in English whatever the language of its ids.
+            const QString name = val.toString().toLower().simplified();
+            if (name == "title"_L1) {
+                styles[id].level = 1;
+            } else if (name.startsWith("heading "_L1)) {
+                bool ok = false;
+                const int n = QStringView(name).sliced(8).toInt(&ok);
+                if (ok && n >= 1)
+                    styles[id].level = std::min(n, 3);
+            }
+        } else if (!id.isEmpty() && local == "basedOn"_L1) {
+            styles[id].basedOn = val.toString();
+        } else if (!id.isEmpty() && local == "outlineLvl"_L1) {
+            bool ok = false;
+            const int n = val.toInt(&ok);
+            if (ok)
+                styles[id].outline = n;
+        } else if (!id.isEmpty() && local == "rPr"_L1) {
+            names.skip(reader);
+        }
+    }
+    throwIfXmlError(reader, part);
+    for (auto it = styles.cbegin(); it != styles.cend(); ++it) {
+        // Its own name or outline level, else those of the style it is based on (a few steps).
+        const Style *s = &it.value();
+        for (int step = 0; s && step < 8; ++step) {
+            if (s->level > 0 || s->outline >= 0) {
+                const int level = s->level > 0 ? s->level : s->outline < 9 ? std::min(s->outline + 1, 3) : 0;
+                if (level > 0)
+                    out.headingLevels.insert(it.key(), level);
+                break;
+            }
+            const auto base = styles.constFind(s->basedOn);
+            s = base == styles.cend() ? nullptr : &base.value();
+        }
+    }
+    return out;
+}
+
+QList<DocxPara> htmlParagraphs(const QByteArray &bytes)
+{
+    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
+    if (!decoder.isValid())
+        decoder = QStringDecoder(QStringConverter::Latin1);
+    const QString html = decoder(bytes);
+    QList<DocxPara> out;
+    DocxPara current;
+    int level = 0;
+    bool bullet = false;
+    bool pre = false;
+    const auto flush = [&] {
+        while (!pre && current.text.endsWith(u' '))
+            current.text.chop(1);
+        if (!current.text.trimmed().isEmpty()) {
+            current.headingLevel = level;
+            current.bullet = bullet;
+            out.append(std::move(current));
+        }
+        current = DocxPara();
+    };
+    const qsizetype n = html.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = html[i];
+        if (c == u'<') {
+            if (QStringView(html).sliced(i).startsWith("<!--"_L1)) {
+                const qsizetype end = html.indexOf("-->"_L1, i + 4);
+                i = end < 0 ? n : end + 3;
+                continue;
+            }
+            const qsizetype end = html.indexOf(u'>', i + 1);
+            if (end < 0)
+                break;
+            const QStringView tag = QStringView(html).sliced(i + 1, end - i - 1).trimmed();
+            i = end + 1;
+            const bool closing = tag.startsWith(u'/');
+            QStringView name = closing ? tag.sliced(1) : tag;
+            qsizetype len = 0;
+            while (len < name.size() && (name[len].isLetterOrNumber() || name[len] == u':'))
+                ++len;
+            const QString lower = name.first(len).toString().toLower();
+            if (!closing && isOneOf(lower, {"script"_L1, "style"_L1, "title"_L1, "head"_L1})) {
+                const qsizetype close = html.indexOf(QStringLiteral("</") + lower, i, Qt::CaseInsensitive);
+                const qsizetype closeEnd = close < 0 ? -1 : html.indexOf(u'>', close);
+                i = closeEnd < 0 ? n : closeEnd + 1;
+                continue;
+            }
+            if (lower == "br"_L1) {
+                current.text += lineBreak;
+            } else if (lower == "td"_L1 || lower == "th"_L1) {
+                if (closing)
+                    current.text += u'\t';
+            } else if (isOneOf(lower, {"p"_L1, "div"_L1, "h1"_L1, "h2"_L1, "h3"_L1, "h4"_L1, "h5"_L1, "h6"_L1, "li"_L1,
+                                       "tr"_L1, "table"_L1, "ul"_L1, "ol"_L1, "blockquote"_L1, "pre"_L1, "hr"_L1,
+                                       "dt"_L1, "dd"_L1, "body"_L1})) {
+                flush();
+                level = 0;
+                bullet = false;
+                pre = false;
+                if (!closing && lower.size() == 2 && lower[0] == u'h' && lower[1] >= u'1' && lower[1] <= u'6')
+                    level = std::min(lower[1].unicode() - u'0', 3);
+                bullet = !closing && lower == "li"_L1;
+                pre = !closing && lower == "pre"_L1;
+            }
+            continue;
+        }
+        if (c == u'&') {
+            const qsizetype semi = html.indexOf(u';', i);
+            if (semi > i && semi - i <= 10) {
+                const QStringView entity = QStringView(html).sliced(i + 1, semi - i - 1);
+                char32_t code = 0;
+                if (entity.startsWith(u'#')) {
+                    bool ok = false;
+                    const bool hex = entity.size() > 1 && (entity[1] == u'x' || entity[1] == u'X');
+                    const uint v = entity.sliced(hex ? 2 : 1).toUInt(&ok, hex ? 16 : 10);
+                    if (ok && v > 0 && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF))
+                        code = v;
+                } else {
+                    static const std::pair<QLatin1StringView, char32_t> named[] = {
+                        {"amp"_L1, U'&'},         {"lt"_L1, U'<'},         {"gt"_L1, U'>'},
+                        {"quot"_L1, U'"'},        {"apos"_L1, U'\''},      {"nbsp"_L1, U'\u00A0'},
+                        {"copy"_L1, U'\u00A9'},   {"ndash"_L1, U'\u2013'}, {"mdash"_L1, U'\u2014'},
+                        {"hellip"_L1, U'\u2026'}, {"euro"_L1, U'\u20AC'}};
+                    for (const auto &[word, value] : named)
+                        if (entity == word)
+                            code = value;
+                }
+                if (code != 0) {
+                    current.text += QString::fromUcs4(&code, 1);
+                    i = semi + 1;
+                    continue;
+                }
+            }
+        }
+        ++i;
+        if (!pre && (c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f')) {
+            // Runs of white space show as one blank, none at a line's start.
+            if (!current.text.isEmpty() && !current.text.endsWith(u' ') && !current.text.endsWith(lineBreak))
+                current.text += u' ';
+            continue;
+        }
+        current.text += c;
+    }
+    flush();
+    return out;
+}
+
+BodyRead readBody(const QString &xml, const QString &part, const QHash<QString, QByteArray> &pictures,
+                  const Styles &styles, const QHash<QString, Chunk> &chunks)
+{
+    return BodyReader(xml, part, pictures, styles, chunks).read();
 }
 
 } // namespace vexo::docx

@@ -33,7 +33,10 @@ enum Loss : quint32 {
     lossHeaders = 1u << 19,
     lossNotes = 1u << 20,
     lossComments = 1u << 21,
-    lossUnread = 1u << 22, // content the reader could not place
+    lossUnread = 1u << 22, // content the reader could not place, or elements it does not know
+    lossBookmarks = 1u << 23,
+    lossParagraphSettings = 1u << 24, // keeping lines together, widow control, text grid, …
+    lossImported = 1u << 25,          // the formatting of an imported HTML chunk, whose text is read
 };
 
 QStringList lossWords(quint32 losses);
@@ -45,11 +48,35 @@ QStringList lossWords(quint32 losses);
 // Fallback; a text box as a drawing and again as a VML shape, both holding its text.
 QHash<qint64, int> alternateChoices(const QString &xml);
 
+// A part the main part imports with w:altChunk (an HTML page, a plain text, an RTF file).
+struct Chunk {
+    QString part;
+    QByteArray bytes;
+    bool html = false;
+    bool text = false; // plain text; neither for a kind this reader cannot show
+};
+
+// What the styles part gives the reader: the heading level of each paragraph style by its name
+// ("heading 2", "Title") or outline level, whatever its id ("2" in Japanese Word), and the
+// document defaults as the writer writes them back.
+struct Styles {
+    QHash<QString, int> headingLevels; // style id to 1..3
+    QString defaults;
+};
+// Throws OfficeError naming `part` when its XML is not well-formed.
+Styles readStyles(const QString &xml, const QString &part);
+
 struct BodyRead {
     DocxDoc doc; // without `dropped`; with `section`
     quint32 losses = 0;
+    QStringList unknown; // the elements the reader does not know, by their names in the file
 };
 // Throws OfficeError naming `part` when its XML is not well-formed.
-BodyRead readBody(const QString &xml, const QString &part, const QHash<QString, QByteArray> &pictures);
+BodyRead readBody(const QString &xml, const QString &part, const QHash<QString, QByteArray> &pictures,
+                  const Styles &styles = {}, const QHash<QString, Chunk> &chunks = {});
+
+// An imported HTML page as paragraphs: blocks and line breaks end paragraphs, h1 to h3 give
+// headings, list items bullets; scripts and styles hold no text.
+QList<DocxPara> htmlParagraphs(const QByteArray &html);
 
 } // namespace vexo::docx

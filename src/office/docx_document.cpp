@@ -37,9 +37,27 @@ std::optional<QString> pictureEntry(ZipReader &zip, const OpcRelationship &r)
 
 struct MainRelationships {
     QHash<QString, QByteArray> pictures; // relationship id to the picture's bytes
+    QHash<QString, docx::Chunk> chunks;  // relationship id to an imported chunk
     QStringList types;                   // the type of every relationship, as "header"
+    QString styles;                      // the styles part, when there is one
     bool linkedPicture = false;          // a picture the document only links to
 };
+
+// An imported chunk, known as HTML or plain text by its name or, for HTML, its first tag.
+docx::Chunk chunkOf(ZipReader &zip, const QString &part)
+{
+    docx::Chunk c{part, {}};
+    if (!zip.contains(part))
+        return c;
+    c.bytes = zip.read(part);
+    const QString suffix = part.section(QLatin1Char('.'), -1).toLower();
+    const QByteArray head = c.bytes.first(std::min<qsizetype>(c.bytes.size(), 512)).trimmed().toLower();
+    c.html = suffix == QLatin1String("htm") || suffix == QLatin1String("html") || suffix == QLatin1String("xhtml") ||
+             (suffix != QLatin1String("mht") && suffix != QLatin1String("mhtml") &&
+              (head.startsWith("<!doctype html") || head.startsWith("<html")));
+    c.text = !c.html && suffix == QLatin1String("txt");
+    return c;
+}
 
 MainRelationships mainRelationships(ZipReader &zip, const QString &mainPart, bool loadPictures)
 {
@@ -51,6 +69,10 @@ MainRelationships mainRelationships(ZipReader &zip, const QString &mainPart, boo
     const QString dir = opcPartDir(mainPart);
     for (const OpcRelationship &r : parseOpcRels(xml, relsPart, dir)) {
         out.types.append(r.type);
+        if (r.type == QLatin1String("styles") && !r.external && out.styles.isEmpty())
+            out.styles = r.target;
+        if (r.type == QLatin1String("aFChunk") && !r.external)
+            out.chunks.insert(r.id, chunkOf(zip, r.target));
         if (r.type != QLatin1String("image"))
             continue;
         if (r.external) {
@@ -73,9 +95,20 @@ DocxDoc readDocx(const QByteArray &bytes, bool loadPictures, bool *hasMain)
     if (!*hasMain)
         return {};
     const MainRelationships rels = mainRelationships(zip, main, loadPictures);
-    docx::BodyRead body = docx::readBody(decodeUtf8Part(zip.read(main), main), main, rels.pictures);
+    docx::Styles styles;
+    quint32 losses = 0;
+    if (!rels.styles.isEmpty() && zip.contains(rels.styles)) {
+        try {
+            styles = docx::readStyles(decodeUtf8Part(zip.read(rels.styles), rels.styles), rels.styles);
+        } catch (const OfficeError &) {
+            losses |= docx::lossStyles; // the text still reads; what the styles said is not kept
+        }
+    }
+    docx::BodyRead body =
+        docx::readBody(decodeUtf8Part(zip.read(main), main), main, rels.pictures, styles, rels.chunks);
     DocxDoc doc = std::move(body.doc);
-    quint32 losses = body.losses;
+    doc.defaults = styles.defaults;
+    losses |= body.losses;
     if (rels.linkedPicture)
         losses |= docx::lossLinkedPictures;
     static const QRegularExpression headerPart(QStringLiteral("^word/(header|footer)\\d*\\.xml$"));
@@ -97,6 +130,9 @@ DocxDoc readDocx(const QByteArray &bytes, bool loadPictures, bool *hasMain)
             losses |= docx::lossComments;
     }
     doc.dropped = docx::lossWords(losses);
+    if (!body.unknown.isEmpty())
+        doc.dropped.replace(doc.dropped.indexOf(QLatin1String("unrecognised content")),
+                            QStringLiteral("unrecognised content (%1)").arg(body.unknown.join(QLatin1String(", "))));
     return doc;
 }
 
@@ -120,10 +156,11 @@ QStringList docxParagraphTexts(const QByteArray &bytes)
     return out;
 }
 
-QString docToEditorText(const DocxDoc &doc)
+QStringList docxEditorLines(const DocxDoc &doc, QList<qsizetype> *paragraphOf)
 {
     QStringList lines;
-    for (const DocxPara &p : doc.paragraphs) {
+    for (qsizetype i = 0; i < doc.paragraphs.size(); ++i) {
+        const DocxPara &p = doc.paragraphs[i];
         QString line;
         if (p.headingLevel > 0 && !p.text.isEmpty()) {
             line = QString(p.headingLevel, QLatin1Char('#')) + QLatin1Char(' ') + p.text;
@@ -134,13 +171,21 @@ QString docToEditorText(const DocxDoc &doc)
         } else {
             line = p.text;
         }
-        if (!line.isEmpty() || (p.imageIndexes.isEmpty() && p.headingLevel == 0))
+        if (!line.isEmpty() || (p.imageIndexes.isEmpty() && p.headingLevel == 0)) {
             lines.append(line);
-        for (int index : p.imageIndexes)
+            if (paragraphOf)
+                paragraphOf->append(i);
+        }
+        for (int index : p.imageIndexes) {
             lines.append(docxPictureLine(index + 1));
+            if (paragraphOf)
+                paragraphOf->append(-1);
+        }
     }
-    return lines.join(QLatin1Char('\n'));
+    return lines;
 }
+
+QString docToEditorText(const DocxDoc &doc) { return docxEditorLines(doc).join(QLatin1Char('\n')); }
 
 bool docxOpensInViewMode(const DocxDoc &doc)
 {

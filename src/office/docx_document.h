@@ -15,11 +15,29 @@
 
 namespace vexo {
 
+// A stretch of a paragraph's text that a save writes back as it was read: a run written right to
+// left, or the base text of a ruby with its reading.
+struct DocxMark {
+    qsizetype start = 0; // in DocxPara::text
+    QString text;        // the stretch, to find it again in an edited line
+    bool rightToLeft = false;
+    QString reading; // the ruby's reading; empty for a run that is none
+};
+
+// Hidden text (w:vanish): not in the editor's text, written back hidden where it stood.
+struct DocxHidden {
+    qsizetype at = 0; // before this position of DocxPara::text
+    QString text;
+};
+
 struct DocxPara {
     QString text;
     int headingLevel = 0; // 0 for body text, else 1 to 3
     bool bullet = false;
-    QList<int> imageIndexes; // 0-based positions in DocxDoc::pictures, in the order shown
+    QList<int> imageIndexes;  // 0-based positions in DocxDoc::pictures, in the order shown
+    bool rightToLeft = false; // w:bidi: the paragraph reads right to left
+    QList<DocxMark> marks;    // in text order
+    QList<DocxHidden> hidden; // in text order
 };
 
 struct DocxDoc {
@@ -34,6 +52,12 @@ struct DocxDoc {
     // whatever the file bound, without what names parts a save does not write (header and footer
     // references, printer settings). Empty when the body ends without one.
     QString section;
+    // The styles part's document defaults (font, size, language, spacing): one w:docDefaults as
+    // the writer writes it back; empty when the package has none.
+    QString defaults;
+    // Parts holding the document's text that this reader cannot show (an imported RTF chunk): a
+    // save from the editor text would lose that text, so none is made. Empty for most documents.
+    QStringList unreadable;
 };
 
 // Reads a DOCX package: the main part its relationships name (word/document.xml when they name
@@ -44,6 +68,9 @@ struct DocxDoc {
 // the XML's error otherwise.
 DocxDoc parseDocx(const QByteArray &bytes);
 QString docToEditorText(const DocxDoc &doc);
+// The lines of the editor text; `paragraphOf` gets for each the paragraph it shows, -1 for a
+// picture line.
+QStringList docxEditorLines(const DocxDoc &doc, QList<qsizetype> *paragraphOf = nullptr);
 // The visible text of every paragraph in document order, for reading a document's words; empty
 // when the package has no main part. Throws OfficeError.
 QStringList docxParagraphTexts(const QByteArray &bytes);

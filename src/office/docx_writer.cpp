@@ -45,8 +45,9 @@ QString packageRels()
 }
 
 // The styles the paragraphs name: Normal, and the three headings as Word defines them, so that
-// other programs show the headings as headings (in their outline too) and not as Normal text.
-QString stylesPart()
+// other programs show the headings as headings (in their outline too) and not as Normal text;
+// first the document defaults the document was read with.
+QString stylesPart(const QString &defaults)
 {
     QString headings;
     for (int level = 1; level <= 3; ++level)
@@ -61,9 +62,9 @@ QString stylesPart()
                                           : 26);
     return declaration +
            QStringLiteral(R"(<w:styles xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">)"
-                          R"(<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
-                          R"(<w:qFormat/></w:style>%1</w:styles>)")
-               .arg(headings);
+                          R"(%1<w:style w:type="paragraph" w:default="1" w:styleId="Normal"><w:name w:val="Normal"/>)"
+                          R"(<w:qFormat/></w:style>%2</w:styles>)")
+               .arg(defaults, headings);
 }
 
 // Without section properties of its own, a document takes the page its reader defaults to.
@@ -114,23 +115,129 @@ QString runContent(const QString &text)
     return out;
 }
 
+// A run of `text` with its properties: hidden, right to left, and the editor's heading run.
+QString run(const QString &text, int level, bool hidden, bool rightToLeft)
+{
+    QString props;
+    if (level > 0)
+        props += QStringLiteral("<w:b/>");
+    if (hidden)
+        props += QStringLiteral("<w:vanish/>");
+    if (level > 0)
+        props += QStringLiteral("<w:sz w:val=\"%1\"/>").arg(level == 1 ? 36 : level == 2 ? 30 : 26);
+    if (rightToLeft)
+        props += QStringLiteral("<w:rtl/>");
+    return QStringLiteral("<w:r>%1%2</w:r>")
+        .arg(props.isEmpty() ? QString() : QStringLiteral("<w:rPr>") + props + QStringLiteral("</w:rPr>"),
+             runContent(text));
+}
+
+// The ruby Word writes for Japanese: the reading above the base text, in half its size.
+QString rubyRun(const QString &base, const QString &reading, int level, bool rightToLeft)
+{
+    return QStringLiteral("<w:r><w:ruby><w:rubyPr><w:rubyAlign w:val=\"distributeSpace\"/><w:hps w:val=\"10\"/>"
+                          "<w:hpsRaise w:val=\"18\"/><w:hpsBaseText w:val=\"21\"/><w:lid w:val=\"ja-JP\"/>"
+                          "</w:rubyPr><w:rt>%1</w:rt><w:rubyBase>%2</w:rubyBase></w:ruby></w:r>")
+        .arg(run(reading, 0, false, false), run(base, level, false, rightToLeft));
+}
+
+// Where the marks and hidden text of a paragraph read lie in the text written from its line: as
+// read when the text is the same, else each mark where its text is found next, and hidden text at
+// the same position (or the end).
+struct Placed {
+    QList<std::pair<qsizetype, const DocxMark *>> marks;
+    QList<std::pair<qsizetype, const DocxHidden *>> hidden;
+};
+
+Placed place(const QString &text, const DocxPara &from)
+{
+    Placed out;
+    const bool same = text == from.text;
+    qsizetype cursor = 0;
+    for (const DocxMark &m : from.marks) {
+        const qsizetype at = same ? m.start : text.indexOf(m.text, cursor);
+        if (at < 0 || m.text.isEmpty())
+            continue;
+        out.marks.append({at, &m});
+        cursor = at + m.text.size();
+    }
+    for (const DocxHidden &h : from.hidden)
+        out.hidden.append({std::min(h.at, text.size()), &h});
+    return out;
+}
+
 // Headings name their heading style, so they read back as headings here and show as headings in
 // the outline of other programs, and carry the bold, larger run that shows them as such in readers
-// that ignore styles.
-QString textParagraph(const QString &line)
+// that ignore styles. `from` is the paragraph the line was read from, if any.
+QString textParagraph(const QString &line, const DocxPara *from, bool rightToLeft)
 {
     const auto [level, text] = lineParts(line);
     QString props;
-    if (level > 0) {
-        props = QStringLiteral("<w:pPr><w:pStyle w:val=\"Heading%1\"/></w:pPr>").arg(level);
-        props += QStringLiteral("<w:r><w:rPr><w:b/><w:sz w:val=\"%1\"/></w:rPr>")
-                     .arg(level == 1   ? 36
-                          : level == 2 ? 30
-                                       : 26);
-    } else {
-        props = QStringLiteral("<w:r>");
+    if (level > 0)
+        props += QStringLiteral("<w:pStyle w:val=\"Heading%1\"/>").arg(level);
+    if (rightToLeft)
+        props += QStringLiteral("<w:bidi/>");
+    QString out = QStringLiteral("<w:p>");
+    if (!props.isEmpty())
+        out += QStringLiteral("<w:pPr>") + props + QStringLiteral("</w:pPr>");
+    const Placed placed = from ? place(text, *from) : Placed();
+    const qsizetype head = out.size();
+    qsizetype at = 0;
+    qsizetype h = 0; // the next hidden text
+    const auto hiddenUpTo = [&](qsizetype pos) {
+        for (; h < placed.hidden.size() && placed.hidden[h].first <= pos; ++h)
+            out += run(placed.hidden[h].second->text, level, true, false);
+    };
+    // The text up to `end` in plain runs, cut where hidden text stands.
+    const auto plainUpTo = [&](qsizetype end) {
+        for (;;) {
+            hiddenUpTo(at);
+            if (at >= end)
+                return;
+            const qsizetype stop = h < placed.hidden.size() ? std::min(end, placed.hidden[h].first) : end;
+            out += run(text.sliced(at, stop - at), level, false, false);
+            at = stop;
+        }
+    };
+    for (const auto &[start, mark] : placed.marks) {
+        if (start < at)
+            continue;
+        plainUpTo(start);
+        out += mark->reading.isEmpty() ? run(mark->text, level, false, mark->rightToLeft)
+                                       : rubyRun(mark->text, mark->reading, level, mark->rightToLeft);
+        at = start + mark->text.size();
     }
-    return QStringLiteral("<w:p>%1%2</w:r></w:p>").arg(props, runContent(text));
+    plainUpTo(text.size());
+    if (out.size() == head)
+        out += run(text, level, false, false); // an empty line: one run with an empty text
+    return out + QStringLiteral("</w:p>");
+}
+
+// For each line, the paragraph it was read from: the same line where the lines agree, else an
+// edited line in the place of one that is gone.
+QList<const DocxPara *> matchKept(const QStringList &lines, const DocxKept &kept)
+{
+    constexpr qsizetype window = 256; // how far ahead a moved or kept line is looked for
+    QList<const DocxPara *> out(lines.size(), nullptr);
+    const QStringList &read = kept.lines;
+    qsizetype j = 0;
+    const auto findIn = [&](const QStringList &list, const QString &what, qsizetype from) -> qsizetype {
+        for (qsizetype k = from; k < list.size() && k < from + window; ++k)
+            if (list[k] == what)
+                return k;
+        return -1;
+    };
+    for (qsizetype i = 0; i < lines.size() && j < read.size(); ++i) {
+        const qsizetype same = findIn(read, lines[i], j);
+        if (same >= 0) {
+            out[i] = &kept.paragraphs[same];
+            j = same + 1;
+        } else if (findIn(lines, read[j], i + 1) < 0) {
+            out[i] = &kept.paragraphs[j]; // the line read, edited
+            ++j;
+        }
+    }
+    return out;
 }
 
 // `drawingId` is unique in the document: office programs refuse a file whose drawings share one.
@@ -179,17 +286,30 @@ QSize docxPicturePixels(const QByteArray &picture)
     return px;
 }
 
-QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images, const QString &section)
+DocxKept docxKept(const DocxDoc &doc)
+{
+    DocxKept kept{doc.section, doc.defaults, {}, {}, doc.unreadable};
+    QList<qsizetype> paragraphOf;
+    kept.lines = docxEditorLines(doc, &paragraphOf);
+    for (qsizetype p : paragraphOf)
+        kept.paragraphs.append(p >= 0 ? doc.paragraphs[p] : DocxPara());
+    return kept;
+}
+
+QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images, const DocxKept &kept)
 {
     QList<QSize> sizes;
     sizes.reserve(images.size());
     for (const QByteArray &picture : images)
         sizes.append(docxPicturePixels(picture));
 
+    const QList<const DocxPara *> from = matchKept(lines, kept);
     QList<int> used; // picture numbers in order of first use
     int nextDrawingId = int(images.size()) + 1;
     QString body;
-    for (const QString &line : lines) {
+    bool rightToLeft = false; // of the line before
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
         if (const auto n = docxPictureNumber(line, images.size())) {
             int drawingId = *n;
             if (used.contains(*n))
@@ -198,7 +318,9 @@ QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images, 
                 used.append(*n);
             body += pictureParagraph(*n, drawingId, sizes[*n - 1]);
         } else {
-            body += textParagraph(line);
+            if (from[i])
+                rightToLeft = from[i]->rightToLeft;
+            body += textParagraph(line, from[i], rightToLeft);
         }
     }
 
@@ -217,19 +339,19 @@ QByteArray buildDocx(const QStringList &lines, const QList<QByteArray> &images, 
     entries.append(
         {QStringLiteral("word/_rels/document.xml.rels"),
          (declaration + QStringLiteral(R"(<Relationships xmlns="%1">%2</Relationships>)").arg(relNs, rels)).toUtf8()});
-    entries.append({QStringLiteral("word/styles.xml"), stylesPart().toUtf8()});
+    entries.append({QStringLiteral("word/styles.xml"), stylesPart(kept.defaults).toUtf8()});
     const QString document =
         declaration +
         QStringLiteral(R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main" )"
                        R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" )"
                        R"(xmlns:wp="http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing">)"
                        R"(<w:body>%1%2</w:body></w:document>)")
-            .arg(body, writtenSection(section));
+            .arg(body, writtenSection(kept.section));
     entries.append({QStringLiteral("word/document.xml"), document.toUtf8()});
     return writeZip(entries);
 }
 
-void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount, const QString &section)
+void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pictureCount, const DocxKept &kept)
 {
     checkRewrittenXmlParts(package, [](const QString &) { return nullptr; });
     DocxDoc doc;
@@ -251,15 +373,21 @@ void checkDocx(const QByteArray &package, const QStringList &lines, qsizetype pi
     }
     if (!same)
         throw OfficeError(office_errors::notSaved(QStringLiteral("the written document does not read back as edited")));
-    if (doc.section != writtenSection(section))
+    if (doc.section != writtenSection(kept.section))
         throw OfficeError(office_errors::notSaved(QStringLiteral("the written page setup does not read back")));
+    if (doc.defaults != kept.defaults)
+        throw OfficeError(office_errors::notSaved(QStringLiteral("the written document defaults do not read back")));
 }
 
-QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images, QString section)
+QCoro::Task<> writeDocx(QString path, QStringList lines, QList<QByteArray> images, DocxKept kept)
 {
-    auto job = onWorker([path, lines, images, section] {
-        const QByteArray package = buildDocx(lines, images, section);
-        checkDocx(package, lines, images.size(), section);
+    if (!kept.unreadable.isEmpty())
+        throw OfficeError(office_errors::notSaved(
+            QStringLiteral("this document holds text this editor cannot show (%1), which saving here would lose")
+                .arg(kept.unreadable.join(QLatin1String(", ")))));
+    auto job = onWorker([path, lines, images, kept] {
+        const QByteArray package = buildDocx(lines, images, kept);
+        checkDocx(package, lines, images.size(), kept);
         saveFileBytes(path, package);
     });
     co_await job;

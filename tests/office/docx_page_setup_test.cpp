@@ -38,8 +38,8 @@ TEST_P(DocxSection, TheLastSectionIsKeptAndSavedBack)
     EXPECT_EQ(doc.dropped.join(", ").toStdString(), c.dropped);
 
     const QStringList lines = docToEditorText(doc).split('\n');
-    const QByteArray saved = buildDocx(lines, {}, doc.section);
-    EXPECT_NO_THROW(checkDocx(saved, lines, 0, doc.section));
+    const QByteArray saved = buildDocx(lines, {}, docxKept(doc));
+    EXPECT_NO_THROW(checkDocx(saved, lines, 0, docxKept(doc)));
     const DocxDoc back = parseDocx(saved);
     EXPECT_EQ(back.section, doc.section.isEmpty() ? QStringLiteral("<w:sectPr/>") : doc.section);
     EXPECT_TRUE(back.dropped.isEmpty()) << back.dropped.join(", ").toStdString();
@@ -112,7 +112,8 @@ TEST(DocxSection, ANewDocumentWritesEmptySectionProperties)
     EXPECT_EQ(parseDocx(package).section, QStringLiteral("<w:sectPr/>"));
     EXPECT_NO_THROW(checkDocx(package, {""}, 0));
     const QString other = QStringLiteral(R"(<w:sectPr><w:pgSz w:w="1"/></w:sectPr>)");
-    EXPECT_THROW(checkDocx(package, {""}, 0, other), OfficeError) << "the page setup must read back as given";
+    EXPECT_THROW(checkDocx(package, {""}, 0, DocxKept{other, {}, {}, {}, {}}), OfficeError)
+        << "the page setup must read back as given";
 }
 
 // python-docx writes each document of the page setup tests into a folder; empty when python3
@@ -186,7 +187,7 @@ protected:
         const DocxDoc doc = read(name);
         const QString saved = QStringLiteral("saved_") + name;
         blockOn(writeDocx(m_dir.filePath(saved), (docToEditorText(doc) + QStringLiteral("\nAdded")).split('\n'),
-                          doc.pictures, doc.section));
+                          doc.pictures, docxKept(doc)));
         EXPECT_TRUE(read(saved).dropped.isEmpty()) << read(saved).dropped.join(", ").toStdString();
         runPython(m_python, QString::fromUtf8(kComparePages), m_dir.path() + '|' + name + '|' + saved);
     }

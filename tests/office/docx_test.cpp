@@ -449,7 +449,37 @@ INSTANTIATE_TEST_SUITE_P(
         LossCase{"Equation", R"(<w:p><m:oMath><m:r><m:t>x=2</m:t></m:r></m:oMath></w:p>)", "", "equations"},
         LossCase{"Symbol", R"(<w:p><w:r><w:sym w:font="Wingdings" w:char="F04A"/></w:r></w:p>)", "", "symbols"},
         LossCase{"ABodyInAnotherNamespace", R"(<w:p xmlns:w="urn:example:not-word"><w:r><w:t>lost</w:t></w:r></w:p>)",
-                 "", "unrecognised content"}),
+                 "", "unrecognised content (w:p)"},
+        // Whatever the reader does not know is named, in any namespace, once, outermost first.
+        LossCase{"AnElementOfAnotherNamespace",
+                 R"(<w:p><w:r><w:t>a</w:t></w:r><v1:tag xmlns:v1="urn:example:v1"><v1:in/></v1:tag></w:p>)", "",
+                 "unrecognised content (v1:tag)"},
+        LossCase{"AWordElementItDoesNotKnow",
+                 R"(<w:p><w:customXml w:element="name"><w:r><w:t>Ann</w:t></w:r></w:customXml>)"
+                 R"(<w:smartTag w:element="place"><w:r><w:t>Rome</w:t></w:r></w:smartTag></w:p>)",
+                 "", "unrecognised content (w:customXml, w:smartTag)"},
+        LossCase{"ARunPropertyItDoesNotKnow",
+                 R"(<w:p><w:r><w:rPr><w14:glow w14:rad="63500"/></w:rPr><w:t>x</w:t></w:r></w:p>)", "",
+                 "text formatting"},
+        LossCase{"KeepWithNext",
+                 R"(<w:p><w:pPr><w:keepNext/><w:tabs><w:tab w:val="left" w:pos="720"/></w:tabs>)"
+                 R"(</w:pPr><w:r><w:t>x</w:t></w:r></w:p>)",
+                 "", "paragraph settings"},
+        LossCase{"Bookmark",
+                 R"(<w:p><w:bookmarkStart w:id="0" w:name="intro"/><w:r><w:t>x</w:t></w:r><w:bookmarkEnd w:id="0"/>)"
+                 R"(</w:p>)",
+                 "", "bookmarks"},
+        LossCase{"WordsOwnMarks",
+                 R"(<w:p><w:bookmarkStart w:id="0" w:name="_GoBack"/><w:bookmarkEnd w:id="0"/><w:proofErr )"
+                 R"(w:type="spellStart"/><w:r><w:lastRenderedPageBreak/><w:t>x</w:t></w:r><w:proofErr )"
+                 R"(w:type="spellEnd"/></w:p>)",
+                 "", ""},
+        LossCase{"HiddenRightToLeftAndRuby",
+                 R"(<w:p><w:pPr><w:bidi/><w:rPr><w:rtl/></w:rPr></w:pPr><w:r><w:rPr><w:vanish/></w:rPr><w:t>h</w:t>)"
+                 R"(</w:r><w:r><w:rPr><w:rtl/></w:rPr><w:t>r</w:t></w:r><w:r><w:ruby><w:rubyPr><w:hps w:val="10"/>)"
+                 R"(</w:rubyPr><w:rt><w:r><w:t>b</w:t></w:r></w:rt><w:rubyBase><w:r><w:t>B</w:t></w:r></w:rubyBase>)"
+                 R"(</w:ruby></w:r></w:p>)",
+                 "", ""}),
     vexo::test::caseName);
 
 // Alternate content as Word writes it inside a run, after the run "Hello inline ": of its forms,

@@ -90,7 +90,7 @@ QImage roundedPicture(const QImage &src, int maxWidth)
 } // namespace
 
 DocxEditorView::DocxEditorView(const DocxDoc &doc, QString path, QWidget *parent)
-    : QWidget(parent), m_path(std::move(path)), m_dropped(doc.dropped), m_section(doc.section), m_pictures(doc.pictures)
+    : QWidget(parent), m_path(std::move(path)), m_dropped(doc.dropped), m_kept(docxKept(doc)), m_pictures(doc.pictures)
 {
     setObjectName(QStringLiteral("docxEditor"));
     auto *col = new QVBoxLayout(this);
@@ -348,7 +348,7 @@ QCoro::Task<> DocxEditorView::save()
     // Everything the write needs is copied now: it goes on even when the editor closes.
     const QString saving = text();
     const qsizetype pictures = m_pictures.size();
-    auto write = writeDocx(m_path, saving.split(QLatin1Char('\n')), m_pictures, m_section);
+    auto write = writeDocx(m_path, saving.split(QLatin1Char('\n')), m_pictures, m_kept);
     co_await std::move(write);
     if (!self)
         co_return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "office/docx_document.h"
+#include "office/docx_writer.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -66,7 +67,7 @@ private:
 
     QString m_path;
     QStringList m_dropped; // what the first save would lose; empty once saved
-    QString m_section;     // the page setup every save writes back
+    DocxKept m_kept;       // what every save writes back beside the text: page setup, defaults, direction, …
     Mode m_mode = Mode::Edit;
     QList<QByteArray> m_pictures;
     QString m_savedText; // the text as it opened or was last saved

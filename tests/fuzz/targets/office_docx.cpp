@@ -31,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const DocxLine l = classifyDocxLine(line, doc.pictures.size());
         want << (l.kind == DocxLineKind::Bullet ? QStringLiteral("\u2022 ") + l.text : l.text);
     }
-    const QByteArray package = buildDocx(lines, doc.pictures, doc.section);
+    const QByteArray package = buildDocx(lines, doc.pictures, docxKept(doc));
     const QStringList saved = docxParagraphTexts(package);
     FUZZ_CHECK(saved == want, shown);
-    // The page setup read is written back as read (checkDocx holds it to that).
-    const QString refused = refusalOf([&] { checkDocx(package, lines, doc.pictures.size(), doc.section); });
+    // The page setup and the document defaults read are written back as read (checkDocx holds it to that).
+    const QString refused = refusalOf([&] { checkDocx(package, lines, doc.pictures.size(), docxKept(doc)); });
     FUZZ_CHECK(refused.isEmpty(), shown + QLatin1Char(' ') + refused);
     return 0;
 }
