@@ -13,6 +13,22 @@ QString localIso(const QDateTime &t) { return t.toLocalTime().toString(QStringLi
 
 QString nowIso() { return localIso(Clock::current()); }
 
+QDateTime localMoment(const QDate &date, const QTime &time)
+{
+    QDateTime t(date, time);
+    if (t.isValid() || !date.isValid() || !time.isValid())
+        return t;
+    // Skipped: the change itself comes on a whole minute, and no change skips more than a day.
+    const QDateTime wall(date, QTime(time.hour(), time.minute()), Qt::UTC);
+    for (int m = 1; m <= 26 * 60; ++m) {
+        const QDateTime next = wall.addSecs(60 * m);
+        const QDateTime local(next.date(), next.time());
+        if (local.isValid())
+            return local;
+    }
+    return t;
+}
+
 namespace {
 
 // The form every moment is written in, read by hand: record lists parse thousands of these and
@@ -32,7 +48,7 @@ std::optional<std::optional<QDateTime>> parseStoredForm(const QString &text)
     const QTime time(num(11, 2), num(14, 2), num(17, 2), num(20, 3));
     if (!date.isValid() || !time.isValid())
         return std::optional<QDateTime>();
-    return std::optional<QDateTime>(QDateTime(date, time));
+    return std::optional<QDateTime>(localMoment(date, time));
 }
 
 } // namespace
@@ -60,7 +76,7 @@ std::optional<QDateTime> parseLocalIso(const QString &text)
         return std::nullopt;
     const QString zone = m.captured(8);
     if (zone.isEmpty())
-        return QDateTime(date, time);
+        return localMoment(date, time);
     int offset = 0;
     if (zone != QLatin1String("Z")) {
         QString z = zone;

@@ -10,6 +10,10 @@ namespace vexo {
 
 // "2026-01-01T00:00:00.000" in local time.
 QString localIso(const QDateTime &t);
+// The local moment of a wall-clock date and time. One that local time skips (the hour a
+// daylight-saving change leaves out) is the first valid moment after it: 02:30 on the day
+// Berlin moves from 02:00 to 03:00 is 03:00. One that local time repeats is one of its two moments.
+QDateTime localMoment(const QDate &date, const QTime &time);
 // The current moment of the process clock in that form.
 QString nowIso();
 // Parses the stored local form (also accepts no fraction, a fraction of 1-6 digits, a space for

@@ -73,6 +73,11 @@ INSTANTIATE_TEST_SUITE_P(Rules, ReminderStep,
                                       "2026-03-28T08:00:00.000", "2026-03-29T08:00:00.000"},
                              StepCase{"weekly_late_evening_across_spring_change", RepeatRule::weekly, 1,
                                       RepeatUnit::days, "2026-03-27T23:30:00.000", "2026-04-03T23:30:00.000"},
+                             // A time the change skips lands on the first valid moment after it.
+                             StepCase{"daily_into_skipped_hour", RepeatRule::daily, 1, RepeatUnit::days,
+                                      "2027-03-27T02:30:00.000", "2027-03-28T03:00:00.000"},
+                             StepCase{"monthly_into_skipped_hour", RepeatRule::monthly, 1, RepeatUnit::days,
+                                      "2027-02-28T02:30:00.000", "2027-03-28T03:00:00.000"},
                              // An interval below 1 steps as 1.
                              StepCase{"zero_interval_steps_one", RepeatRule::custom, 0, RepeatUnit::days,
                                       "2026-01-30T08:00:00.000", "2026-01-31T08:00:00.000"}),
@@ -135,6 +140,62 @@ TEST(ReminderRecord, AdvanceSkipsMissedOccurrencesInOneCall)
     once.advance();
     EXPECT_EQ(localIso(once.remindAt), QStringLiteral("2026-01-31T09:30:00.000"));
     EXPECT_TRUE(once.notifiedAt.has_value());
+    Clock::set(nullptr);
+}
+
+TEST(ReminderRecord, SkipToNextOutOfASkippedHourReturnsToTheOwnTime)
+{
+    LocalZone berlin("Europe/Berlin");
+    auto clock = std::make_shared<FixedClock>(at("2027-02-28T02:30:10.000"));
+    Clock::set(clock);
+    Reminder rent;
+    rent.title = QStringLiteral("Pay the rent");
+    rent.repeat = RepeatRule::monthly;
+    rent.remindAt = at("2027-02-28T02:30:00.000");
+    rent.advance();
+    // 28 Mar 2027 02:30 does not exist in Berlin: that occurrence comes at 03:00.
+    EXPECT_EQ(localIso(rent.remindAt), QStringLiteral("2027-03-28T03:00:00.000"));
+    EXPECT_FALSE(rent.notifiedAt);
+    const QVariantMap row = rent.toRow();
+    EXPECT_EQ(row.value(QStringLiteral("remindAt")).toString(), QStringLiteral("2027-03-28T02:30:00.000"));
+
+    // Read back as a list reads it, then "Skip to next" once it has come.
+    Reminder read = Reminder::fromRow(Row::fromMap(row));
+    EXPECT_EQ(localIso(read.remindAt), QStringLiteral("2027-03-28T03:00:00.000"));
+    clock->setNow(at("2027-03-28T03:00:05.000"));
+    read.advance();
+    EXPECT_EQ(localIso(read.remindAt), QStringLiteral("2027-04-28T02:30:00.000"));
+    EXPECT_FALSE(read.notifiedAt);
+    EXPECT_EQ(read.toRow().value(QStringLiteral("remindAt")).toString(), QStringLiteral("2027-04-28T02:30:00.000"));
+
+    // Another moment set on the record drops the skipped time.
+    read.remindAt = at("2027-03-28T03:00:00.000");
+    EXPECT_EQ(read.toRow().value(QStringLiteral("remindAt")).toString(), QStringLiteral("2027-03-28T03:00:00.000"));
+    Clock::set(nullptr);
+}
+
+TEST(ReminderRecord, AReminderThatCannotMoveOnIsNotLeftDue)
+{
+    // No occurrence after now can be stored: the raised reminder is stamped instead of kept due.
+    Clock::set(std::make_shared<FixedClock>(at("9999-12-31T12:00:00.000")));
+    Reminder yearEnd;
+    yearEnd.repeat = RepeatRule::daily;
+    yearEnd.remindAt = at("9999-12-31T08:00:00.000");
+    yearEnd.advance();
+    EXPECT_EQ(localIso(yearEnd.remindAt), QStringLiteral("9999-12-31T08:00:00.000"));
+    EXPECT_EQ(yearEnd.notifiedAt, at("9999-12-31T12:00:00.000"));
+
+    // Decades behind, a daily step still lands on the first occurrence after now.
+    Clock::set(std::make_shared<FixedClock>(at("2026-01-20T12:00:00.000")));
+    Reminder daily;
+    daily.repeat = RepeatRule::custom;
+    daily.interval = 3;
+    daily.remindAt = at("1990-01-01T08:00:00.000");
+    daily.advance();
+    EXPECT_GT(daily.remindAt, at("2026-01-20T12:00:00.000"));
+    EXPECT_LE(daily.remindAt, at("2026-01-23T12:00:00.000"));
+    EXPECT_EQ(QDate(1990, 1, 1).daysTo(daily.remindAt.date()) % 3, 0);
+    EXPECT_FALSE(daily.notifiedAt);
     Clock::set(nullptr);
 }
 

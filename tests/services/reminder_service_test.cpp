@@ -1,14 +1,18 @@
 #include "core/iso_time.h"
+#include "core/local_zone.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
 #include "core/record_io.h"
 #include "services/alerts_service.h"
 #include "services/reminder_service.h"
+#include "support/case_name.h"
 #include "support/test_env.h"
 
 #include <atomic>
 #include <chrono>
+#include <set>
 #include <thread>
+#include <vector>
 
 using namespace vexo;
 
@@ -293,3 +297,166 @@ TEST_F(ReminderServiceTest, StartMakesOneTimer)
     EXPECT_TRUE(service.hasTimer());
     EXPECT_EQ(service.findChildren<QTimer *>().size(), 1);
 }
+
+namespace {
+
+// A repeating reminder polled by the service across a daylight-saving change.
+struct ChangeCase {
+    const char *name;
+    const char *zone;
+    RepeatRule rule;
+    int interval;
+    RepeatUnit unit;
+    const char *first;                // the reminder's own date and wall-clock time
+    std::vector<const char *> raised; // each occurrence, with the offset it is raised at
+};
+void PrintTo(const ChangeCase &c, std::ostream *os) { *os << c.name; }
+
+QString withOffset(const QDateTime &t) { return t.toOffsetFromUtc(t.offsetFromUtc()).toString(Qt::ISODate); }
+
+} // namespace
+
+class ReminderAcrossChange : public ReminderServiceTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(ReminderAcrossChange, RaisesEachOccurrenceOnceAtItsWallClockTime)
+{
+    const ChangeCase &c = GetParam();
+    test::LocalZone zone(c.zone);
+    const QDateTime first = QDateTime::fromString(QString::fromLatin1(c.first), Qt::ISODate);
+    Reminder r;
+    r.title = QStringLiteral("Pay the rent");
+    r.repeat = c.rule;
+    r.interval = c.interval;
+    r.unit = c.unit;
+    r.setWallTime({first.date(), first.time()});
+    r.id = blockOn(ops::saveReminder(store(), r));
+    blockOn(service.init());
+
+    // Polls every quarter of an hour from an hour before each occurrence to three hours after
+    // it (past a repeated hour); a reminder left due in between would be raised at the next poll.
+    std::set<qint64> polls;
+    for (const char *text : c.raised) {
+        const QDateTime at = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+        ASSERT_TRUE(at.isValid()) << text;
+        for (int k = -4; k <= 12; ++k)
+            polls.insert(at.toMSecsSinceEpoch() + k * 15 * 60 * 1000LL);
+    }
+    for (qint64 ms : polls) {
+        clock->setNow(QDateTime::fromMSecsSinceEpoch(ms));
+        blockOn(service.tick());
+    }
+
+    QStringList want;
+    for (const char *text : c.raised)
+        want << QString::fromLatin1(text);
+    QStringList got;
+    for (const QDateTime &t : notifier->attempts)
+        got << withOffset(t);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(notifier->shown.size(), notifier->attempts.size());
+    const Reminder after = reload(*r.id);
+    EXPECT_FALSE(after.notifiedAt);
+    EXPECT_GT(after.remindAt, clock->now());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Zones, ReminderAcrossChange,
+    ::testing::Values(
+        // Europe/Berlin: 02:00 becomes 03:00 on 28 Mar 2027, 03:00 becomes 02:00 on 31 Oct 2027.
+        ChangeCase{"berlin_monthly_rent_into_skipped_hour",
+                   "Europe/Berlin",
+                   RepeatRule::monthly,
+                   1,
+                   RepeatUnit::days,
+                   "2027-02-28T02:30:00",
+                   {"2027-02-28T02:30:00+01:00", "2027-03-28T03:00:00+02:00", "2027-04-28T02:30:00+02:00",
+                    "2027-05-28T02:30:00+02:00"}},
+        ChangeCase{"berlin_daily_into_skipped_hour",
+                   "Europe/Berlin",
+                   RepeatRule::daily,
+                   1,
+                   RepeatUnit::days,
+                   "2027-03-27T02:30:00",
+                   {"2027-03-27T02:30:00+01:00", "2027-03-28T03:00:00+02:00", "2027-03-29T02:30:00+02:00",
+                    "2027-03-30T02:30:00+02:00"}},
+        ChangeCase{"berlin_weekly_into_skipped_hour",
+                   "Europe/Berlin",
+                   RepeatRule::weekly,
+                   1,
+                   RepeatUnit::days,
+                   "2027-03-21T02:15:00",
+                   {"2027-03-21T02:15:00+01:00", "2027-03-28T03:00:00+02:00", "2027-04-04T02:15:00+02:00"}},
+        ChangeCase{"berlin_monthly_from_repeated_hour",
+                   "Europe/Berlin",
+                   RepeatRule::monthly,
+                   1,
+                   RepeatUnit::days,
+                   "2027-10-31T02:30:00",
+                   {"2027-10-31T02:30:00+02:00", "2027-11-30T02:30:00+01:00", "2027-12-30T02:30:00+01:00"}},
+        ChangeCase{"berlin_daily_through_repeated_hour",
+                   "Europe/Berlin",
+                   RepeatRule::daily,
+                   1,
+                   RepeatUnit::days,
+                   "2027-10-30T02:30:00",
+                   {"2027-10-30T02:30:00+02:00", "2027-10-31T02:30:00+02:00", "2027-11-01T02:30:00+01:00"}},
+        // America/New_York: 02:00 becomes 03:00 on 14 Mar 2027, 02:00 becomes 01:00 on 7 Nov 2027.
+        ChangeCase{"new_york_every_two_months_into_skipped_hour",
+                   "America/New_York",
+                   RepeatRule::custom,
+                   2,
+                   RepeatUnit::months,
+                   "2027-01-14T02:30:00",
+                   {"2027-01-14T02:30:00-05:00", "2027-03-14T03:00:00-04:00", "2027-05-14T02:30:00-04:00"}},
+        ChangeCase{"new_york_daily_at_the_skipped_hours_start",
+                   "America/New_York",
+                   RepeatRule::daily,
+                   1,
+                   RepeatUnit::days,
+                   "2027-03-13T02:00:00",
+                   {"2027-03-13T02:00:00-05:00", "2027-03-14T03:00:00-04:00", "2027-03-15T02:00:00-04:00"}},
+        ChangeCase{"new_york_weekly_through_repeated_hour",
+                   "America/New_York",
+                   RepeatRule::weekly,
+                   1,
+                   RepeatUnit::days,
+                   "2027-10-31T01:30:00",
+                   {"2027-10-31T01:30:00-04:00", "2027-11-07T01:30:00-04:00", "2027-11-14T01:30:00-05:00"}},
+        ChangeCase{"new_york_every_two_months_through_repeated_hour",
+                   "America/New_York",
+                   RepeatRule::custom,
+                   2,
+                   RepeatUnit::months,
+                   "2027-09-07T01:30:00",
+                   {"2027-09-07T01:30:00-04:00", "2027-11-07T01:30:00-04:00", "2028-01-07T01:30:00-05:00"}},
+        // America/Santiago changes at midnight: 24:00 becomes 23:00 on 3 Apr 2027, 00:00 becomes
+        // 01:00 on 5 Sep 2027.
+        ChangeCase{"santiago_daily_into_skipped_midnight_hour",
+                   "America/Santiago",
+                   RepeatRule::daily,
+                   1,
+                   RepeatUnit::days,
+                   "2027-09-04T00:30:00",
+                   {"2027-09-04T00:30:00-04:00", "2027-09-05T01:00:00-03:00", "2027-09-06T00:30:00-03:00"}},
+        ChangeCase{"santiago_weekly_at_skipped_midnight",
+                   "America/Santiago",
+                   RepeatRule::weekly,
+                   1,
+                   RepeatUnit::days,
+                   "2027-08-29T00:00:00",
+                   {"2027-08-29T00:00:00-04:00", "2027-09-05T01:00:00-03:00", "2027-09-12T00:00:00-03:00"}},
+        ChangeCase{"santiago_every_two_months_into_skipped_midnight_hour",
+                   "America/Santiago",
+                   RepeatRule::custom,
+                   2,
+                   RepeatUnit::months,
+                   "2027-07-05T00:30:00",
+                   {"2027-07-05T00:30:00-04:00", "2027-09-05T01:00:00-03:00", "2027-11-05T00:30:00-03:00"}},
+        ChangeCase{"santiago_monthly_through_repeated_hour",
+                   "America/Santiago",
+                   RepeatRule::monthly,
+                   1,
+                   RepeatUnit::days,
+                   "2027-03-03T23:30:00",
+                   {"2027-03-03T23:30:00-03:00", "2027-04-03T23:30:00-03:00", "2027-05-03T23:30:00-04:00"}}),
+    vexo::test::caseName);

@@ -30,7 +30,7 @@ std::optional<QDateTime> parseMoment(QStringView s)
             const QTime time(h, mi, sec, ms);
             if (!date.isValid() || !time.isValid())
                 return std::nullopt;
-            return QDateTime(date, time);
+            return localMoment(date, time);
         }
     }
     return parseLocalIso(s.toString());
