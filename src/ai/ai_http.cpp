@@ -80,4 +80,62 @@ QString trimBase(const QString &base, const QString &fallback)
     return b;
 }
 
+QString errorMessage(const QString &body)
+{
+    const Json parsed = Json::parse(body.toStdString(), nullptr, false);
+    const Json &error = jsonField(parsed, "error");
+    if (error.is_object()) {
+        const Json &message = jsonField(error, "message");
+        if (!message.is_null())
+            return jsonText(message);
+    }
+    return body;
+}
+
+Json parseReplyObject(const QByteArray &body)
+{
+    Json response = Json::parse(body.constBegin(), body.constEnd());
+    if (!response.is_object())
+        throw std::runtime_error("the reply is not a JSON object");
+    return response;
+}
+
+HttpModelClient::HttpModelClient(std::chrono::milliseconds timeout, Service service)
+    : m_timeout(timeout), m_service(std::move(service)), m_client(std::make_unique<QNetworkAccessManager>())
+{
+}
+
+HttpModelClient::~HttpModelClient() = default;
+
+void HttpModelClient::abort() { abortReplies(*m_client); }
+
+QCoro::Task<AiHttpAnswer> HttpModelClient::post(QByteArray body)
+{
+    QNetworkRequest request = this->request();
+    request.setRawHeader("content-type", "application/json");
+    try {
+        auto job = awaitReply(m_client->post(request, body), m_timeout);
+        co_return co_await job;
+    } catch (const HttpFailure &f) {
+        throw AiException(m_service.unreachable(f.text));
+    }
+}
+
+QCoro::Task<AiHttpAnswer> HttpModelClient::exchange(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
+                                                    AiToolChoice choice)
+{
+    auto job = post(body(history, systemPrompt, tools, choice));
+    co_return co_await job;
+}
+
+QCoro::Task<AiTurn> HttpModelClient::sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
+                                                 AiToolChoice choice)
+{
+    auto job = exchange(std::move(history), std::move(systemPrompt), std::move(tools), choice);
+    const AiHttpAnswer answer = co_await job;
+    if (answer.status != 200)
+        throw AiException(_error(answer.status, bodyText(answer)));
+    co_return m_service.readObject(replyObject(answer.body, m_service.address, m_service.settable));
+}
+
 } // namespace vexo

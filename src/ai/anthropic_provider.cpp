@@ -1,28 +1,12 @@
 #include "ai/anthropic_provider.h"
 
-#include "ai/ai_http.h"
 #include "ai/json_writer.h"
-
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace vexo {
 
 namespace {
 
 const QString kProvider = QStringLiteral("anthropic");
-
-QString errorDetail(const QString &body)
-{
-    const Json parsed = Json::parse(body.toStdString(), nullptr, false);
-    const Json &error = jsonField(parsed, "error");
-    if (error.is_object()) {
-        const Json &message = jsonField(error, "message");
-        if (!message.is_null())
-            return jsonText(message);
-    }
-    return body;
-}
 
 // Whether the service takes `content` back as an assistant message: it refuses an empty list,
 // a list of nothing but reasoning and a text block without text.
@@ -75,8 +59,11 @@ AiEncoded encodeOnce(const AiMessage &m)
 } // namespace
 
 AnthropicProvider::AnthropicProvider(QString key, const QString &model, QString endpoint)
-    : m_key(std::move(key)), m_model(model.trimmed().isEmpty() ? kDefaultModel : model.trimmed()),
-      m_endpoint(std::move(endpoint)), m_client(std::make_unique<QNetworkAccessManager>())
+    : HttpModelClient(
+          kTimeout, {[](const QString &why) -> QString { return QStringLiteral("Could not reach Anthropic: ") + why; },
+                     endpoint, false, &AnthropicProvider::readObject}),
+      m_key(std::move(key)), m_model(model.trimmed().isEmpty() ? kDefaultModel : model.trimmed()),
+      m_endpoint(std::move(endpoint))
 {
 }
 
@@ -165,13 +152,7 @@ QByteArray AnthropicProvider::body(const QList<AiMessage> &history, const QStrin
     return w.endObject().take();
 }
 
-AiTurn AnthropicProvider::read(const QByteArray &bytes)
-{
-    const Json response = Json::parse(bytes.constBegin(), bytes.constEnd());
-    if (!response.is_object())
-        throw std::runtime_error("the reply is not a JSON object");
-    return readObject(response);
-}
+AiTurn AnthropicProvider::read(const QByteArray &bytes) { return readObject(parseReplyObject(bytes)); }
 
 AiTurn AnthropicProvider::readObject(const Json &response)
 {
@@ -223,29 +204,16 @@ QString AnthropicProvider::_error(int status, const QString &body) const
     default:
         if (status >= 500)
             return QStringLiteral("Anthropic had a server error. Try again shortly.");
-        return QStringLiteral("Anthropic error ") + QString::number(status) + QStringLiteral(": ") + errorDetail(body);
+        return QStringLiteral("Anthropic error ") + QString::number(status) + QStringLiteral(": ") + errorMessage(body);
     }
 }
 
-QCoro::Task<AiTurn> AnthropicProvider::sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
-                                                   AiToolChoice choice)
+QNetworkRequest AnthropicProvider::request() const
 {
     QNetworkRequest request{QUrl(m_endpoint)};
-    request.setRawHeader("content-type", "application/json");
     request.setRawHeader("x-api-key", m_key.toUtf8());
     request.setRawHeader("anthropic-version", "2023-06-01");
-    AiHttpAnswer answer;
-    try {
-        auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
-        answer = co_await job;
-    } catch (const HttpFailure &f) {
-        throw AiException(QStringLiteral("Could not reach Anthropic: ") + f.text);
-    }
-    if (answer.status != 200)
-        throw AiException(_error(answer.status, bodyText(answer)));
-    co_return readObject(replyObject(answer.body, m_endpoint, false));
+    return request;
 }
-
-void AnthropicProvider::abort() { abortReplies(*m_client); }
 
 } // namespace vexo

@@ -2,17 +2,15 @@
 // sends to the service's Messages endpoint (tests point it elsewhere).
 #pragma once
 
-#include "ai/ai_types.h"
+#include "ai/ai_http.h"
 
-#include <QNetworkAccessManager>
 #include <chrono>
-#include <memory>
 
 namespace vexo {
 
 class JsonWriter;
 
-class AnthropicProvider : public AiProvider {
+class AnthropicProvider : public HttpModelClient {
 public:
     static inline const QString kEndpoint = QStringLiteral("https://api.anthropic.com/v1/messages");
     static inline const QString kDefaultModel = QStringLiteral("claude-opus-5");
@@ -25,27 +23,22 @@ public:
     const QString &key() const { return m_key; }
     const QString &model() const { return m_model; }
     const QString &endpoint() const { return m_endpoint; }
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
     QByteArray body(const QList<AiMessage> &history, const QString &systemPrompt, const QList<AiTool> &tools,
-                    AiToolChoice choice) const;
+                    AiToolChoice choice) const override;
     static AiTurn read(const QByteArray &body);
     static AiTurn readObject(const Json &response);
-    void abort() override;
 
     static void _encode(const AiMessage &message, JsonWriter &out);
-    QString _error(int status, const QString &body) const;
+    QString _error(int status, const QString &body) const override;
 
 protected:
-    QCoro::Task<AiTurn> sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
-                                    AiToolChoice choice) override;
+    QNetworkRequest request() const override;
 
 private:
     QString m_key;
     QString m_model;
     QString m_endpoint;
-    std::chrono::milliseconds m_timeout = kTimeout;
-    std::unique_ptr<QNetworkAccessManager> m_client;
 };
 
 } // namespace vexo

@@ -1,11 +1,8 @@
 #include "ai/ollama_provider.h"
 
-#include "ai/ai_http.h"
+#include "ai/chat_format.h"
 #include "ai/json_writer.h"
 #include "ai/reply_text.h"
-
-#include <QNetworkReply>
-#include <QNetworkRequest>
 
 namespace vexo {
 
@@ -20,8 +17,12 @@ AiEncoded encodeOnce(const AiMessage &m)
 } // namespace
 
 OllamaProvider::OllamaProvider(const QString &base, const QString &model)
-    : m_base(_trim(base)), m_model(model.trimmed().isEmpty() ? kDefaultModel : model.trimmed()),
-      m_client(std::make_unique<QNetworkAccessManager>())
+    : HttpModelClient(kTimeout, {[base = _trim(base)](const QString &why) -> QString {
+                                     return QStringLiteral("Could not reach Ollama at ") + base +
+                                            QStringLiteral(". Is it running? (") + why + QLatin1Char(')');
+                                 },
+                                 _trim(base), true, &OllamaProvider::readObject}),
+      m_base(_trim(base)), m_model(model.trimmed().isEmpty() ? kDefaultModel : model.trimmed())
 {
 }
 
@@ -29,44 +30,18 @@ QString OllamaProvider::_trim(const QString &base) { return trimBase(base, kDefa
 
 void OllamaProvider::_encode(const AiMessage &message, JsonWriter &out)
 {
-    switch (message.role()) {
-    case AiRole::tool:
-        for (const AiToolResult &r : message.toolResults())
-            out.beginObject()
-                .key("role")
-                .value("tool")
-                .key("tool_name")
-                .value(r.name)
-                .key("content")
-                .value(r.content)
-                .endObject();
-        return;
-    case AiRole::assistant:
-        if (message.replaysFor(kProvider)) {
-            out.value(message.raw());
-            return;
-        }
-        out.beginObject().key("role").value("assistant").key("content").value(message.text());
-        if (!message.toolCalls().isEmpty()) {
-            out.key("tool_calls").beginArray();
-            for (const AiToolCall &c : message.toolCalls())
-                out.beginObject()
-                    .key("function")
-                    .beginObject()
-                    .key("name")
-                    .value(c.name)
-                    .key("arguments")
-                    .value(c.input)
-                    .endObject()
-                    .endObject();
-            out.endArray();
-        }
-        out.endObject();
-        return;
-    case AiRole::user:
-        out.beginObject().key("role").value("user").key("content").value(message.text()).endObject();
-        return;
-    }
+    static const chat::Dialect dialect{kProvider, "tool_name", true, false, [](JsonWriter &w, const AiToolCall &c) {
+                                           w.beginObject()
+                                               .key("function")
+                                               .beginObject()
+                                               .key("name")
+                                               .value(c.name)
+                                               .key("arguments")
+                                               .value(c.input)
+                                               .endObject()
+                                               .endObject();
+                                       }};
+    chat::writeMessage(out, message, dialect);
 }
 
 Json OllamaProvider::_decodeLoose(const Json &value)
@@ -88,56 +63,27 @@ QByteArray OllamaProvider::body(const QList<AiMessage> &history, const QString &
     w.beginObject().key("role").value("system").key("content").value(systemPrompt).endObject();
     w.items(encoded);
     w.endArray().key("stream").value(false);
-    if (!tools.isEmpty() && choice == AiToolChoice::automatic) {
-        w.key("tools").beginArray();
-        for (const AiTool &t : tools)
-            w.beginObject()
-                .key("type")
-                .value("function")
-                .key("function")
-                .beginObject()
-                .key("name")
-                .value(t.name)
-                .key("description")
-                .value(t.description)
-                .key("parameters")
-                .value(t.parameters)
-                .endObject()
-                .endObject();
-        w.endArray();
-    }
+    if (!tools.isEmpty() && choice == AiToolChoice::automatic)
+        chat::writeTools(w.key("tools"), tools);
     return w.endObject().take();
 }
 
-AiTurn OllamaProvider::read(const QByteArray &bytes)
-{
-    const Json response = Json::parse(bytes.constBegin(), bytes.constEnd());
-    if (!response.is_object())
-        throw std::runtime_error("the reply is not a JSON object");
-    return readObject(response);
-}
+AiTurn OllamaProvider::read(const QByteArray &bytes) { return readObject(parseReplyObject(bytes)); }
 
 AiTurn OllamaProvider::readObject(const Json &response)
 {
-    const Json &messageField = jsonField(response, "message");
-    const Json message = messageField.is_object() ? messageField : Json::object();
+    const Json message = chat::messageOf(response);
 
     AiTurn turn;
     turn.provider = kProvider;
-    const Json &calls = jsonField(message, "tool_calls");
-    if (calls.is_array()) {
-        for (const Json &entry : calls) {
-            if (!entry.is_object())
-                continue;
-            const Json &function = jsonField(entry, "function");
-            AiToolCall call;
-            // The server's ids are not reliable across versions: the client numbers the calls.
-            call.id = QStringLiteral("ollama_%1").arg(turn.toolCalls.size());
-            call.name = jsonText(jsonField(function, "name"));
-            call.input = _decodeLoose(jsonField(function, "arguments"));
-            turn.toolCalls << std::move(call);
-        }
-    }
+    chat::forEachCall(message, [&turn](const Json &, const Json &function) {
+        AiToolCall call;
+        // The server's ids are not reliable across versions: the client numbers the calls.
+        call.id = QStringLiteral("ollama_%1").arg(turn.toolCalls.size());
+        call.name = jsonText(jsonField(function, "name"));
+        call.input = _decodeLoose(jsonField(function, "arguments"));
+        turn.toolCalls << std::move(call);
+    });
     const ReplyText reply = ReplyText::split(jsonText(jsonField(message, "content")).trimmed());
     turn.text = reply.answer;
     turn.reasoning = reply.reasoning;
@@ -145,29 +91,15 @@ AiTurn OllamaProvider::readObject(const Json &response)
     return turn;
 }
 
-QCoro::Task<AiTurn> OllamaProvider::sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
-                                                AiToolChoice choice)
-{
-    QNetworkRequest request(QUrl(m_base + QStringLiteral("/api/chat")));
-    request.setRawHeader("content-type", "application/json");
-    AiHttpAnswer answer;
-    try {
-        auto job = awaitReply(m_client->post(request, body(history, systemPrompt, tools, choice)), m_timeout);
-        answer = co_await job;
-    } catch (const HttpFailure &f) {
-        throw AiException(QStringLiteral("Could not reach Ollama at ") + m_base + QStringLiteral(". Is it running? (") +
-                          f.text + QLatin1Char(')'));
-    }
-    // A wrong address answers 404 as well as a missing model does: name both.
-    if (answer.status == 404)
-        throw AiException(QStringLiteral("Ollama at ") + m_base + QStringLiteral(" does not have \"") + m_model +
-                          QStringLiteral("\". Run: ollama pull ") + m_model);
-    if (answer.status != 200)
-        throw AiException(QStringLiteral("Ollama error ") + QString::number(answer.status) + QStringLiteral(": ") +
-                          bodyText(answer).trimmed());
-    co_return readObject(replyObject(answer.body, m_base));
-}
+QNetworkRequest OllamaProvider::request() const { return QNetworkRequest(QUrl(m_base + QStringLiteral("/api/chat"))); }
 
-void OllamaProvider::abort() { abortReplies(*m_client); }
+QString OllamaProvider::_error(int status, const QString &body) const
+{
+    // A wrong address answers 404 as well as a missing model does: name both.
+    if (status == 404)
+        return QStringLiteral("Ollama at ") + m_base + QStringLiteral(" does not have \"") + m_model +
+               QStringLiteral("\". Run: ollama pull ") + m_model;
+    return QStringLiteral("Ollama error ") + QString::number(status) + QStringLiteral(": ") + body.trimmed();
+}
 
 } // namespace vexo

@@ -2,17 +2,15 @@
 // address the user sets (the OpenAI service itself when it is blank).
 #pragma once
 
-#include "ai/ai_types.h"
+#include "ai/ai_http.h"
 
-#include <QNetworkAccessManager>
 #include <chrono>
-#include <memory>
 
 namespace vexo {
 
 class JsonWriter;
 
-class OpenAiProvider : public AiProvider {
+class OpenAiProvider : public HttpModelClient {
 public:
     static inline const QString kDefaultBase = QStringLiteral("https://api.openai.com/v1");
     static constexpr std::chrono::milliseconds kTimeout = std::chrono::seconds(180);
@@ -22,11 +20,9 @@ public:
     const QString &key() const { return m_key; }
     const QString &base() const { return m_base; }
     const QString &model() const { return m_model; }
-    void setTimeout(std::chrono::milliseconds timeout) { m_timeout = timeout; }
 
-    // The request body of one send, as its JSON text.
     QByteArray body(const QList<AiMessage> &history, const QString &systemPrompt, const QList<AiTool> &tools,
-                    AiToolChoice choice) const;
+                    AiToolChoice choice) const override;
     // The turn read from a status-200 body; throws AiException when it holds no choice.
     static AiTurn read(const QByteArray &body);
     static AiTurn readObject(const Json &response);
@@ -35,22 +31,21 @@ public:
     bool usesCompletionTokens() const;
     // A 400 whose error says that the model takes max_completion_tokens instead of max_tokens.
     static bool refusesMaxTokens(int status, const QString &body);
-    void abort() override;
 
     static QString _trim(const QString &base);
     static void _encode(const AiMessage &message, JsonWriter &out);
-    QString _error(int status, const QString &body) const;
+    QString _error(int status, const QString &body) const override;
 
 protected:
-    QCoro::Task<AiTurn> sendRequest(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
-                                    AiToolChoice choice) override;
+    QNetworkRequest request() const override;
+    // Newer models take the reply budget only as max_completion_tokens: asked once, remembered.
+    QCoro::Task<AiHttpAnswer> exchange(QList<AiMessage> history, QString systemPrompt, QList<AiTool> tools,
+                                       AiToolChoice choice) override;
 
 private:
     QString m_key;
     QString m_base;
     QString m_model;
-    std::chrono::milliseconds m_timeout = kTimeout;
-    std::unique_ptr<QNetworkAccessManager> m_client;
 };
 
 } // namespace vexo
