@@ -1,3 +1,4 @@
+#include "core/count_text.h"
 #include "core/iso_time.h"
 #include "core/money.h"
 #include "core/settings/finance_settings.h"
@@ -218,4 +219,24 @@ TEST_F(MoneyStore, UnitsLoadOnlyExactLowerCaseLb)
     blockOn(Units::load());
     EXPECT_EQ(Units::weight(), WeightUnit::lb);
     EXPECT_EQ(Units::fmtWeight(100), QStringLiteral("220.5 lb"));
+}
+
+// Every count the interface shows is grouped as its amounts are: "20,230 open" and "Exported
+// 333,376 rows" beside "3,800", never "20230".
+TEST(CountText, DigitsAreGroupedInThousands)
+{
+    const std::pair<qint64, const char *> cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {20230, "20,230"},
+        {333376, "333,376"},
+        {1234567, "1,234,567"},
+        {-1234, "\u22121,234"},
+    };
+    for (const auto &[n, text] : cases)
+        EXPECT_EQ(groupedCount(n), QString::fromUtf8(text)) << n;
+    EXPECT_EQ(countText(333376, QStringLiteral("row"), QStringLiteral("rows")), QStringLiteral("333,376 rows"));
+    EXPECT_EQ(countText(1, QStringLiteral("row"), QStringLiteral("rows")), QStringLiteral("1 row"));
 }

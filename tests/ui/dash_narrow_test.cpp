@@ -41,6 +41,14 @@ protected:
         QTest::qWait(100);
         return s;
     }
+    // One to-do done today, as a new user has: 1 this week, month and year.
+    void completeOne()
+    {
+        sql([](Sql &s) {
+            s.exec(QStringLiteral("INSERT INTO todos (title, createdAt, completedAt) VALUES ('first', ?, ?)"),
+                   {QStringLiteral("2026-03-11T08:00:00.000"), QStringLiteral("2026-03-11T08:30:00.000")});
+        });
+    }
     // 103 to-dos done this week, 3,801 this month, 59,857 this year.
     void completeMany()
     {
@@ -97,6 +105,59 @@ TEST_F(DashNarrow, TheProgressBlockShowsEveryCountWholeAtEveryNarrowWidth)
     }
 }
 
+// The Progress tiles keep the room their label and a readable count need, at every narrow width
+// whether the window opened there or was narrowed while open: they wrap to fewer a row instead of
+// shrinking (they were squeezed to 40 px, "1 / T…" three times, counts drawn 1-2 px high).
+TEST_F(DashNarrow, ProgressTilesWrapRatherThanShrink)
+{
+    struct Case {
+        bool many;
+        QStringList counts;
+    };
+    for (const Case &c : {Case{false, {"1", "1", "1"}}, Case{true, {"103", "3,801", "59,857"}}}) {
+        sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM todos")); });
+        if (c.many)
+            completeMany();
+        else
+            completeOne();
+        for (bool narrowedWhileOpen : {false, true}) {
+            for (int width : {600, 500, 360}) {
+                SCOPED_TRACE(testing::Message() << c.counts.last().toStdString() << " at " << width
+                                                << (narrowedWhileOpen ? " narrowed from 1600" : " opened narrow"));
+                auto screen = open(narrowedWhileOpen ? 1600 : width);
+                if (narrowedWhileOpen) {
+                    screen->resize(width, 900);
+                    QTest::qWait(150);
+                }
+                DashCard *card = screen->grid()->card(QStringLiteral("stats"));
+                ASSERT_NE(card, nullptr);
+                QList<StatTile *> tiles;
+                for (StatTile *t : card->findChildren<StatTile *>())
+                    if (t->isVisibleTo(card))
+                        tiles << t;
+                ASSERT_EQ(tiles.size(), 3);
+                QStringList counts;
+                QList<QRect> boxes;
+                for (StatTile *t : tiles) {
+                    counts << t->countText();
+                    EXPECT_FALSE(t->shownLabel().contains(QChar(0x2026))) << t->shownLabel().toStdString();
+                    EXPECT_TRUE(t->shownLabel().startsWith(t->toolTip())) << t->shownLabel().toStdString();
+                    const QFont f = t->countFont();
+                    EXPECT_GE(f.pixelSize(), StatTile::kMinCountPx) << t->countText().toStdString();
+                    EXPECT_LE(QFontMetrics(f).horizontalAdvance(t->countText()), t->countRect().width());
+                    // Whole inside the card's body: not cut at the card's bottom or right edge.
+                    const QRect onBody(t->mapTo(card->bodyHost(), QPoint()), t->size());
+                    EXPECT_TRUE(card->bodyHost()->rect().contains(onBody)) << t->countText().toStdString();
+                    for (const QRect &other : std::as_const(boxes))
+                        EXPECT_FALSE(other.intersects(onBody));
+                    boxes << onBody;
+                }
+                EXPECT_EQ(counts, c.counts);
+            }
+        }
+    }
+}
+
 // Every figure a block shows in a label stands whole at the narrowest window.
 TEST_F(DashNarrow, NoFigureOfAnyBlockIsCutAtTheNarrowestWindow)
 {
@@ -144,6 +205,32 @@ TEST_F(DashNarrow, AWheelTurnOverTheToDoOrderChangesNothing)
 class DashNarrowShots : public WithShots<DashNarrow> {};
 
 // The narrow dashboard over the seeded store with large counts, both palettes.
+// The Progress block alone, small counts (a new user's one to-do) and large ones, at the narrow
+// widths, opened there and narrowed from 1600 while open.
+TEST_F(DashNarrowShots, ProgressSmallAndLargeCounts)
+{
+    for (bool many : {false, true}) {
+        sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM todos")); });
+        if (many)
+            completeMany();
+        else
+            completeOne();
+        for (int width : {600, 500, 360}) {
+            for (bool narrowed : {false, true}) {
+                auto screen = open(narrowed ? 1600 : width);
+                if (narrowed) {
+                    screen->resize(width, 900);
+                    QTest::qWait(200);
+                }
+                shoot(screen->grid()->card(QStringLiteral("stats")), QStringLiteral("dash_progress_%1_%2_%3")
+                                                                         .arg(many ? "large" : "small")
+                                                                         .arg(width)
+                                                                         .arg(narrowed ? "narrowed" : "opened"));
+            }
+        }
+    }
+}
+
 TEST_F(DashNarrowShots, NarrowDashboard)
 {
     test::seedDashboard();

@@ -1,8 +1,10 @@
 #include "core/money.h"
+#include "core/records/finance.h"
 #include "core/settings/finance_settings.h"
 #include "support/test_env.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/filter_chip.h"
@@ -30,6 +32,8 @@
 #include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 using namespace vexo;
 
@@ -82,6 +86,96 @@ TEST(Palette, EveryCurrencySignHasAGlyph)
             for (const char32_t ch : c.symbol.toUcs4())
                 EXPECT_TRUE(metrics.inFontUcs4(ch))
                     << c.code.toStdString() << " " << c.symbol.toStdString() << " in " << font.family().toStdString();
+    }
+}
+
+// A figure's digits, grouping and decimals are drawn in the app's font and weight whatever sign
+// stands beside them: the same glyphs as the figure after "$". A sign of a complex script (the
+// taka is Bengali) made the whole figure one run of that script, and the digits went to a
+// fallback font (colour emoji digits on one machine, thin grey ones on another).
+TEST(Palette, EveryCurrencyDrawsItsDigitsInTheAppsFont)
+{
+    installVexoTheme();
+    struct Glyph {
+        QString family;
+        int weight;
+        quint32 index;
+        bool operator==(const Glyph &) const = default;
+    };
+    const auto glyphs = [](const QFont &font, const QString &text) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QList<Glyph> out;
+        for (const QGlyphRun &run : layout.glyphRuns())
+            for (quint32 index : run.glyphIndexes())
+                out << Glyph{run.rawFont().familyName(), run.rawFont().weight(), index};
+        return out;
+    };
+    // What `text` draws besides the glyphs of `sign` drawn alone.
+    const auto figureGlyphs = [&](const QFont &font, const QString &text, const QString &sign) {
+        QList<Glyph> all = glyphs(font, text);
+        for (const Glyph &g : glyphs(font, sign))
+            all.removeOne(g);
+        return all;
+    };
+    QWidget host;
+    auto *heading = vLabel(QString(), TextRole::headlineMedium, &host);
+    heading->ensurePolished();
+    QList<QFont> fonts{QApplication::font(), heading->font()};
+    for (int weight : {QFont::Normal, QFont::Medium, QFont::DemiBold, QFont::Bold, QFont::ExtraBold})
+        fonts << vFont(14, weight) << vFont(22, weight, true);
+    for (const Currency &c : Money::currencies()) {
+        Currency dollar = c;
+        dollar.symbol = QStringLiteral("$");
+        for (double amount : {12500.0, -1234.5}) {
+            const QString text = Money::fmtWith(c, amount), reference = Money::fmtWith(dollar, amount);
+            for (const QFont &font : fonts) {
+                SCOPED_TRACE(testing::Message() << c.code.toStdString() << " " << text.toStdString() << " in "
+                                                << font.family().toStdString() << " " << font.weight());
+                const QList<Glyph> drawn = figureGlyphs(font, text, c.symbol);
+                const QList<Glyph> expected = figureGlyphs(font, reference, dollar.symbol);
+                ASSERT_FALSE(expected.isEmpty());
+                EXPECT_EQ(drawn.size(), expected.size());
+                for (qsizetype i = 0; i < std::min(drawn.size(), expected.size()); ++i) {
+                    EXPECT_EQ(drawn[i].family, expected[i].family) << i;
+                    EXPECT_EQ(drawn[i].weight, expected[i].weight) << i;
+                    // The minus before the sign takes a contextual form of its neighbour: its font
+                    // and weight are the figure's, its shape may differ.
+                    if (!(amount < 0 && i == 0))
+                        EXPECT_EQ(drawn[i].index, expected[i].index) << i;
+                }
+                EXPECT_TRUE(std::any_of(expected.begin(), expected.end(),
+                                        [&](const Glyph &g) { return g.family == font.families().first(); }));
+            }
+        }
+    }
+}
+
+// A record's fixed colour reads on the light palette's surfaces (the "Invested" figures were pale
+// yellow on near-white) and stays the record's own on the dark one.
+TEST(Palette, FixedColoursReadOnTheLightPalette)
+{
+    DarkAfter restore;
+    const auto luminance = [](const QColor &c) {
+        const auto ch = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * ch(c.redF()) + 0.7152 * ch(c.greenF()) + 0.0722 * ch(c.blueF());
+    };
+    const auto contrast = [&](const QColor &a, const QColor &b) {
+        const double la = luminance(a), lb = luminance(b);
+        return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+    };
+    for (const ToneColor &tone : {FinEntry::kindColor(QStringLiteral("Investment")), ToneColor::fixedColor(0xFF4EA7E7),
+                                  ToneColor::fixedColor(0xFF4EE7A7)}) {
+        switchPalette(true);
+        const QColor light = toneQColor(tone);
+        for (const QColor &surface : {Vexo::panel, Vexo::bg, Vexo::bg2})
+            EXPECT_GE(contrast(light, surface), 4.5)
+                << light.name().toStdString() << " on " << surface.name().toStdString();
+        EXPECT_NEAR(light.hueF(), QColor::fromRgba(tone.argb).hueF(), 0.02);
+        switchPalette(false);
+        EXPECT_EQ(toneQColor(tone).rgba(), tone.argb);
     }
 }
 

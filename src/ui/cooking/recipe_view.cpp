@@ -6,6 +6,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tone_color.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
@@ -295,9 +296,10 @@ void RecipeView::rebuild()
     row->addWidget(
         figure(prefix + roundText(per.kcal) + QStringLiteral(" kcal"), QStringLiteral("per serving"), QColor(), true));
     row->addWidget(figure(roundText(per.protein) + QStringLiteral(" g"), QStringLiteral("protein"), Vexo::ok, false));
-    row->addWidget(
-        figure(roundText(per.carbs) + QStringLiteral(" g"), QStringLiteral("carbs"), QColor(0xFF4EA7E7), false));
-    row->addWidget(figure(roundText(per.fat) + QStringLiteral(" g"), QStringLiteral("fat"), QColor(0xFFE7C84E), false));
+    row->addWidget(figure(roundText(per.carbs) + QStringLiteral(" g"), QStringLiteral("carbs"),
+                          toneQColor(ToneColor::fixedColor(0xFF4EA7E7)), false));
+    row->addWidget(figure(roundText(per.fat) + QStringLiteral(" g"), QStringLiteral("fat"),
+                          toneQColor(ToneColor::fixedColor(0xFFE7C84E)), false));
     row->addStretch(1);
     row->addWidget(figure(prefix + roundText(total.kcal) + QStringLiteral(" kcal"),
                           QStringLiteral("total \u00B7 ") + QString::number(m_servings) + QStringLiteral(" serv"),

@@ -1,5 +1,6 @@
 #include "ui/cooking/shopping_dialog.h"
 
+#include "core/count_text.h"
 #include "core/shopping_list.h"
 #include "services/error_log.h"
 #include "ui/cooking/cooking_data.h"
@@ -195,7 +196,7 @@ void ShoppingListDialog::redraw()
         return;
     const shopping::Items &items = m_screen->shoppingItems();
     const QString units = m_screen->units();
-    m_heading->setText(QStringLiteral("Shopping list \u00B7 ") + QString::number(shopping::openCount(items)) +
+    m_heading->setText(QStringLiteral("Shopping list \u00B7 ") + groupedCount(shopping::openCount(items)) +
                        QStringLiteral(" to get"));
     bool anyTicked = false;
     for (const QJsonObject &o : items)

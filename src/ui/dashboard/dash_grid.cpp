@@ -117,6 +117,17 @@ DashCard::DashCard(DashGrid *grid, const QString &key) : QWidget(grid->canvas())
     m_bodyHost = new QWidget(this);
     auto *lay = new QVBoxLayout(m_bodyHost);
     lay->setContentsMargins(0, 0, 0, 0);
+    m_bodyHost->installEventFilter(grid); // a body whose height follows its width asks for a new layout
+}
+
+bool DashCard::bodyHeightFollowsWidth() const { return m_body && m_body->sizePolicy().hasHeightForWidth(); }
+
+int DashCard::narrowHeight(int cardWidth, int base) const
+{
+    if (!bodyHeightFollowsWidth())
+        return base;
+    const int body = m_body->heightForWidth(qMax(0, cardWidth - kPadL - kPadR));
+    return qMax(base, kPadT + kTitleH + 8 + body + kPadB);
 }
 
 void DashCard::setBody(QWidget *content)
@@ -384,6 +395,20 @@ bool DashGrid::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize && (watched == m_scroll->viewport() || watched == m_watchedWindow))
         relayout();
+    // A body that wraps (new tiles, a chart shown or hidden) may need another height in the list.
+    if (event->type() == QEvent::LayoutRequest && !m_relayoutQueued && narrow()) {
+        auto *card = qobject_cast<DashCard *>(watched->parent());
+        if (card && card->bodyHost() == watched && card->bodyHeightFollowsWidth()) {
+            m_relayoutQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_relayoutQueued = false;
+                    relayout();
+                },
+                Qt::QueuedConnection);
+        }
+    }
     // Queued from the first paint: the bodies are made once that frame is out.
     if (event->type() == QEvent::Paint && watched == m_canvas && !m_painted) {
         m_painted = true;
@@ -642,7 +667,7 @@ void DashGrid::relayout()
         shown.insert(b.id);
         QRect r;
         if (isNarrow) {
-            r = QRect(0, bottom, W, g::narrowCardHeight(b.h));
+            r = QRect(0, bottom, W, c->narrowHeight(W, g::narrowCardHeight(b.h)));
             bottom = r.bottom() + 1 + 12;
         } else {
             r = g::cellRect(W, b.x, b.y, b.w, b.h).translated(0, top).toRect();

@@ -83,6 +83,7 @@ private:
     bool m_painted = false;
     bool m_inLayout = false;
     bool m_controlsQueued = false;
+    bool m_relayoutQueued = false;
     bool m_enteringEdit = false;
     QPointer<QWidget> m_watchedWindow;
 };
@@ -95,6 +96,10 @@ public:
     QString key() const { return m_key; }
     void setBody(QWidget *content);
     QWidget *bodyHost() const { return m_bodyHost; }
+    // In the narrow list: `base`, or taller when the body's size policy says its height follows
+    // its width and it needs more at this card's width (tiles that wrap rather than shrink).
+    int narrowHeight(int cardWidth, int base) const;
+    bool bodyHeightFollowsWidth() const;
     // The controls are made now when `makeControls`, else left pending for makeControls().
     void setEditing(bool editing, bool narrowWindow, const DashBlock &block, bool makeControls = true);
     bool controlsPending() const { return m_editing && m_controlsFor != m_wantControls; }

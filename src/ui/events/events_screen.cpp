@@ -20,6 +20,7 @@
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/page_padding.h"
+#include "ui/widgets/pager_title.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
@@ -87,6 +88,7 @@ EventsScreen::EventsScreen(QWidget *parent) : QWidget(parent), m_state(Clock::cu
     m_monthLabel = new QLabel;
     m_monthLabel->setObjectName(QStringLiteral("eventsMonth"));
     m_monthLabel->setFont(vFont(22, QFont::DemiBold, true));
+    holdMonthTitleWidth(m_monthLabel, [](const QDate &m) { return fmtDate(m, QStringLiteral("MMMM yyyy")); });
     auto *prev = vIconButton(QStringLiteral("chevron_left"), 20, QStringLiteral("Previous month"), VColor::text);
     auto *next = vIconButton(QStringLiteral("chevron_right"), 20, QStringLiteral("Next month"), VColor::text);
     prev->setObjectName(QStringLiteral("eventsPrev"));

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "core/money.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
@@ -35,6 +36,7 @@
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
+#include "ui/widgets/pager_title.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
@@ -415,7 +417,8 @@ QCoro::Task<std::optional<int>> FinancesScreen::exportCsv(bool all)
         showSnack(this, QStringLiteral("Export failed: could not write ") + pathFileName(path) + QLatin1Char('.'));
         co_return std::nullopt;
     }
-    showSnack(this, QStringLiteral("Exported %1 entries.").arg(count));
+    showSnack(this,
+              QStringLiteral("Exported %1.").arg(countText(count, QStringLiteral("entry"), QStringLiteral("entries"))));
     co_return int(count);
 }
 
@@ -518,8 +521,7 @@ QWidget *FinancesScreen::buildWideHeader()
     auto *monthLabel = vLabel(english().toString(m_month, QStringLiteral("MMMM yyyy")));
     monthLabel->setObjectName(QStringLiteral("finMonth"));
     monthLabel->setFont(vFont(14.5, QFont::Bold));
-    monthLabel->setMinimumWidth(QFontMetrics(monthLabel->font()).horizontalAdvance(QStringLiteral("September 2026")) +
-                                4);
+    holdMonthTitleWidth(monthLabel, [](const QDate &m) { return english().toString(m, QStringLiteral("MMMM yyyy")); });
     monthLabel->setAlignment(Qt::AlignCenter);
     auto *add =
         new QPushButton(m_tab == QLatin1String("debts") ? QStringLiteral("Add debt") : QStringLiteral("Add entry"));
@@ -540,6 +542,8 @@ QWidget *FinancesScreen::buildNarrowHeader()
     auto *monthLabel = vLabel(english().toString(m_month, QStringLiteral("MMM yyyy")));
     monthLabel->setObjectName(QStringLiteral("finMonth"));
     monthLabel->setFont(vFont(13.5, QFont::Bold));
+    holdMonthTitleWidth(monthLabel, [](const QDate &m) { return english().toString(m, QStringLiteral("MMM yyyy")); });
+    monthLabel->setAlignment(Qt::AlignCenter);
     const bool debts = m_tab == QLatin1String("debts");
     QPushButton *add = vMiniAdd(
         [this, debts] {

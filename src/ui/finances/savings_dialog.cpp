@@ -10,6 +10,7 @@
 #include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/kit/scroll_column.h"
+#include "ui/kit/us_locale.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/role_label.h"
 
@@ -17,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -44,8 +44,7 @@ QWidget *historyRow(const QJsonArray &log, qsizetype i)
     h->setContentsMargins(0, 0, 4, 0);
     h->setSpacing(0);
     const QDateTime when = parseLocalIso(e.value(QStringLiteral("d")).toString()).value_or(QDateTime());
-    auto *date = vLabel(when.isValid() ? QLocale(QLocale::English).toString(when.date(), QStringLiteral("d MMM yyyy"))
-                                       : QStringLiteral("?"));
+    auto *date = vLabel(when.isValid() ? dayText(when.date()) : QStringLiteral("?"));
     date->setFont(vFont(11.5));
     date->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::faint.name()));
     h->addWidget(date, 1);

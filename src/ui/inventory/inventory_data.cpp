@@ -6,6 +6,7 @@
 #include "core/count_text.h"
 #include "core/money.h"
 #include "core/ops/collection_ops.h"
+#include "ui/kit/us_locale.h"
 
 #include <QMap>
 #include <QUrl>
@@ -116,19 +117,28 @@ QString itemsPillText(const InventoryTotals &t)
     return countText(t.items, QStringLiteral("item"), QStringLiteral("items"));
 }
 
-QString ownedPillText(const InventoryTotals &t)
+namespace {
+
+// "3 owned · €120": the sum after a dot only when there is one to show ("0 wishlist", not "0 wishlist ·").
+QString pillText(qint64 count, const QString &what, double sum)
 {
-    return QStringLiteral("%1 owned \u00B7 ").arg(t.owned) + invEuro(t.ownedSum);
+    const QString amount = invEuro(sum);
+    return groupedCount(count) + QLatin1Char(' ') + what +
+           (amount.isEmpty() ? QString() : QStringLiteral(" \u00B7 ") + amount);
 }
+
+} // namespace
+
+QString ownedPillText(const InventoryTotals &t) { return pillText(t.owned, QStringLiteral("owned"), t.ownedSum); }
 
 QString wishlistPillText(const InventoryTotals &t)
 {
-    return QStringLiteral("%1 wishlist \u00B7 ").arg(t.wishlist) + invEuro(t.wishlistSum);
+    return pillText(t.wishlist, QStringLiteral("wishlist"), t.wishlistSum);
 }
 
 QString soldPillText(const InventoryTotals &t, bool withProfit)
 {
-    QString s = QStringLiteral("%1 sold \u00B7 ").arg(t.sold) + invEuro(t.soldSum);
+    QString s = pillText(t.sold, QStringLiteral("sold"), t.soldSum);
     if (withProfit && t.profit != 0)
         s += (t.profit > 0 ? QStringLiteral(" (+") : QStringLiteral(" (-")) + invEuro(std::abs(t.profit)) +
              QLatin1Char(')');
@@ -148,10 +158,7 @@ SoldLine soldLine(const InventoryItem &stored)
     SoldLine line;
     line.text = QStringLiteral("Sold");
     if (stored.soldAt)
-        line.text += QStringLiteral(" on %1-%2-%3")
-                         .arg(stored.soldAt->date().day())
-                         .arg(stored.soldAt->date().month())
-                         .arg(stored.soldAt->date().year());
+        line.text += QStringLiteral(" on ") + dayText(stored.soldAt->date());
     if (stored.boughtFor > 0) {
         const double profit = stored.soldFor - stored.boughtFor;
         if (profit > 0)

@@ -1,5 +1,6 @@
 #include "ui/meetings/meetings_screen.h"
 
+#include "core/count_text.h"
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/kit/screen_binding.h"
@@ -103,7 +104,7 @@ void MeetingsScreen::apply()
 {
     const MeetingsState &s = *m_state;
     const auto &rows = s.snapshot().meetings;
-    m_count->setText(rows.isEmpty() ? QString() : QString::number(rows.size()) + QStringLiteral(" recorded"));
+    m_count->setText(rows.isEmpty() ? QString() : groupedCount(rows.size()) + QStringLiteral(" recorded"));
     m_count->setVisible(!rows.isEmpty());
     m_controls->setState(s.recording(), s.paused(), s.elapsed());
 

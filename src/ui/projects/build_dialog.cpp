@@ -1,6 +1,7 @@
 #include "ui/projects/build_dialog.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/ops/project_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/scroll_column.h"
@@ -247,7 +248,7 @@ void BuildDialog::rebuildTasks()
     m_taskButtons.clear();
     const QList<Todo> list = tasks();
     m_tasksBox->setVisible(!list.isEmpty());
-    m_tasksCaption->setText(QStringLiteral("TASKS ON THIS BUILD  \u00B7  ") + QString::number(list.size()));
+    m_tasksCaption->setText(QStringLiteral("TASKS ON THIS BUILD  \u00B7  ") + groupedCount(list.size()));
     QStringList have;
     for (const QString &e : entries())
         have << e.trimmed();

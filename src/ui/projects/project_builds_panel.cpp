@@ -1,5 +1,6 @@
 #include "ui/projects/project_builds_panel.h"
 
+#include "core/count_text.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/kept_pictures.h"
@@ -253,7 +254,7 @@ void ProjectBuildsPanel::setBuilds(const QList<AppBuild> &builds, const QList<To
 {
     const QList<AppBuild> progress = buildsInProgress(builds), released = buildsReleased(builds);
     m_inProgress->setText(progress.isEmpty() ? QString()
-                                             : QString::number(progress.size()) + QStringLiteral(" in progress"));
+                                             : groupedCount(progress.size()) + QStringLiteral(" in progress"));
     m_inProgress->setVisible(!progress.isEmpty());
     kit::clearLayout(m_row);
     const QList<AppBuild> all = progress + released;

@@ -1,6 +1,7 @@
 #include "ui/projects/project_todos_panel.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/ops/todo_ops.h"
 #include "services/error_log.h"
 #include "ui/editors/todo_dialog.h"
@@ -160,7 +161,7 @@ void ProjectTodosPanel::setProject(const Project &p)
 void ProjectTodosPanel::present(const QList<Todo> &open, const QList<Todo> &done, const QList<AppBuild> &builds,
                                 const QList<Reminder> &reminders, bool kanban, bool showDone, bool narrow)
 {
-    m_openCount->setText(QString::number(open.size()) + QStringLiteral(" open"));
+    m_openCount->setText(groupedCount(open.size()) + QStringLiteral(" open"));
     m_doneToggle->setGlyph(showDone ? pageglyph::eye : pageglyph::eyeOff, showDone ? m_accent : Vexo::faint);
     m_doneToggle->setToolTip(showDone ? QStringLiteral("Hide completed tasks")
                                       : QStringLiteral("Show completed tasks"));

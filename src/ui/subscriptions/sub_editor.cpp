@@ -8,6 +8,7 @@
 #include "services/error_log.h"
 #include "ui/editors/pickers.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/us_locale.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -26,8 +26,6 @@ namespace {
 const QDate kFirstDay(2000, 1, 1);
 const QDate kLastDay(2100, 1, 1);
 const QStringList kStatuses{QStringLiteral("Active"), QStringLiteral("Paused"), QStringLiteral("Cancelled")};
-
-QString dayText(const QDate &d) { return QLocale(QLocale::English).toString(d, QStringLiteral("d MMM yyyy")); }
 
 QColor statusColor(const QString &s)
 {

@@ -4,9 +4,9 @@
 #include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
+#include "ui/kit/us_locale.h"
 #include "ui/widgets/money_text.h"
 
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -227,8 +227,7 @@ void SubsDelegate::paintWide(QPainter *p, const QRect &card, const SubRow &r) co
                     inactive ? QStringLiteral("\u2014") : QStringLiteral("no start date"));
         return;
     }
-    static const QLocale english(QLocale::English);
-    const QString date = english.toString(*r.next, QStringLiteral("d MMM yyyy"));
+    const QString date = dayText(*r.next);
     p->setPen(Vexo::muted);
     const int dateW = std::min(qRound(lineAdvance(small, date)) + 2, nextW);
     drawShapedLine(*p, QRect(cx, card.top(), dateW, card.height()), Qt::AlignLeft, elidedLine(small, date, dateW));

@@ -1,5 +1,6 @@
 #include "ui/widgets/kanban_board.h"
 
+#include "core/count_text.h"
 #include "services/error_log.h"
 #include "ui/kit/theme.h"
 
@@ -335,7 +336,7 @@ void KanbanColumn::setColor(const QColor &c)
 
 void KanbanColumn::setTodos(QList<Todo> todos)
 {
-    m_count->setText(QString::number(todos.size()));
+    m_count->setText(groupedCount(todos.size()));
     const bool empty = todos.isEmpty();
     m_view->cards()->setTodos(std::move(todos));
     m_body->setCurrentWidget(empty ? static_cast<QWidget *>(m_empty) : m_view);

@@ -1,13 +1,13 @@
 #include "ui/widgets/row_page.h"
 
+#include "core/count_text.h"
 #include "ui/kit/tinted_label.h"
 
 #include <QLabel>
-#include <QLocale>
 
 namespace vexo {
 
-QString moreRowsText(qint64 hidden) { return QStringLiteral("and %1 more").arg(QLocale().toString(hidden)); }
+QString moreRowsText(qint64 hidden) { return QStringLiteral("and %1 more").arg(groupedCount(hidden)); }
 
 QLabel *moreRowsLine(qint64 hidden, QWidget *parent)
 {

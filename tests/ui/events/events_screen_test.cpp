@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 using namespace vexo;
 
@@ -384,4 +385,29 @@ TEST_F(EventsScreenTest, TicketsBlockLinksAndFiles)
     EXPECT_TRUE(EventItem::_decodeList(QStringLiteral("{\"a\":1}")).isEmpty());
     dlg->findChild<QPushButton *>(QStringLiteral("cancel"))->click();
     ASSERT_TRUE(closed());
+}
+
+// The month arrows stay where they are whatever the title's width: "›" clicked twice at the same
+// point goes two months on (from December the shorter "January 2027" moved the arrows left, and
+// the second click fell in the gap).
+TEST_F(EventsScreenTest, TwoClicksOnNextAtOnePointStepTwoMonths)
+{
+    fixClock(at(2026, 12, 10, 12));
+    for (EventsView view : {EventsView::calendar, EventsView::list}) {
+        EventsScreen *s = screen();
+        s->setView(view);
+        auto *next = s->findChild<QToolButton *>(QStringLiteral("eventsNext"));
+        auto *title = s->findChild<QLabel *>(QStringLiteral("eventsMonth"));
+        ASSERT_NE(next, nullptr);
+        ASSERT_EQ(title->text(), QStringLiteral("December 2026"));
+        const QPoint point = next->mapTo(m_window.get(), next->rect().center());
+        for (const char *after : {"January 2027", "February 2027"}) {
+            QWidget *under = m_window->childAt(point);
+            ASSERT_EQ(under, next) << "the click lands on " << (under ? under->metaObject()->className() : "nothing");
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(m_window.get(), point));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return title->text() == QLatin1String(after); })) << after;
+            QApplication::processEvents();
+        }
+        delete s;
+    }
 }

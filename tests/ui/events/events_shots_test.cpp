@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -152,4 +153,29 @@ TEST_F(EventsShots, ListWhileLoading)
     open = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->applied() > 0; }));
     shoot(&window, QStringLiteral("list_loaded_empty"), 100);
+}
+
+// The calendar after two clicks on "›" at one point, from December: February 2027, the arrows
+// where they were.
+TEST_F(EventsShots, CalendarAfterTwoClicksOnNext)
+{
+    fixClock(at(2026, 12, 10, 12));
+    QWidget window;
+    window.resize(1100, 800);
+    auto *s = new EventsScreen(&window);
+    s->resize(window.size());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitFor([s] { return s->applied() > 0; }));
+    s->setView(EventsView::calendar);
+    auto *next = s->findChild<QToolButton *>(QStringLiteral("eventsNext"));
+    ASSERT_NE(next, nullptr);
+    const QPoint point = next->mapTo(&window, next->rect().center());
+    for (int i = 0; i < 2; ++i) {
+        QWidget *under = window.childAt(point);
+        ASSERT_EQ(under, next);
+        QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(&window, point));
+        QTest::qWait(150);
+    }
+    EXPECT_EQ(s->findChild<QLabel *>(QStringLiteral("eventsMonth"))->text(), QStringLiteral("February 2027"));
+    shoot(&window, QStringLiteral("events_after_two_next"), 250);
 }

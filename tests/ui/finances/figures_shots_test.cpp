@@ -1,5 +1,6 @@
 // Pictures of the finance figures, budgets, trend, the Debts tab and their dialogs for a person
 // to look at, wide and narrow in both palettes. Written only when VEXO_SHOTS_DIR names a folder.
+#include "core/money.h"
 #include "core/ops/finance_ops.h"
 #include "core/records/finance_rules.h"
 #include "core/settings/finance_settings.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace vexo;
@@ -167,6 +169,23 @@ TEST_F(FigureShots, LongAmountsAndAZeroNet)
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen.applied() > 0; }, 20000));
     QTest::qWait(400);
     shoot(screen, QStringLiteral("long_amounts"));
+}
+
+// The figures with the taka chosen: every amount's digits in the app's font after the sign.
+TEST_F(FigureShots, TakaFigures)
+{
+    const auto reset = qScopeGuard([] { Money::_reset(); });
+    blockOn(Money::set(Money::byCode(QStringLiteral("BDT"))));
+    entry("Salary", fin::kIncome, QDate(2026, 5, 2), 125000);
+    entry("Rent", fin::kExpense, QDate(2026, 5, 3), 32500.5, "Housing");
+    entry("Sanchayapatra", fin::kInvestment, QDate(2026, 5, 6), 12500);
+    test::storeText(fin::kSavings, QStringLiteral("1234.5"));
+    FinancesScreen screen;
+    screen.resize(1280, 900);
+    screen.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen.applied() > 0; }, 20000));
+    QTest::qWait(400);
+    shoot(screen, QStringLiteral("taka"));
 }
 
 } // namespace

@@ -89,6 +89,14 @@ TEST(InventoryRules, TotalsAndTheSoldPillWithProfitOrLoss)
     // One item is one, not "1 items".
     EXPECT_EQ(itemsPillText(even), QStringLiteral("1 item"));
     EXPECT_EQ(itemsPillText(t), QStringLiteral("4 items"));
+    // Nothing wished for: the count alone, no dot left hanging; large counts grouped.
+    EXPECT_EQ(wishlistPillText(even), QStringLiteral("0 wishlist"));
+    EXPECT_EQ(ownedPillText(even), QStringLiteral("0 owned"));
+    InventoryTotals many = t;
+    many.items = 20230;
+    many.owned = 333376;
+    EXPECT_EQ(itemsPillText(many), QStringLiteral("20,230 items"));
+    EXPECT_EQ(ownedPillText(many), QStringLiteral("333,376 owned \u00B7 \u20AC25"));
 }
 
 TEST(InventoryRules, CategoriesByCharacterCodeAndFilters)
@@ -139,14 +147,14 @@ TEST(InventoryRules, SoldLineProfitLossAndNoProfit)
     InventoryItem i = item("x", 0, 25, 40);
     i.soldAt = QDateTime(QDate(2026, 3, 7), QTime(10, 0));
     SoldLine l = soldLine(i);
-    EXPECT_EQ(l.text, QStringLiteral("Sold on 7-3-2026  \u00B7  profit +\u20AC15"));
+    EXPECT_EQ(l.text, QStringLiteral("Sold on 7 Mar 2026  \u00B7  profit +\u20AC15"));
     EXPECT_EQ(l.tone, SoldLine::ok);
     i.soldFor = 20;
     l = soldLine(i);
-    EXPECT_EQ(l.text, QStringLiteral("Sold on 7-3-2026  \u00B7  profit \u2212\u20AC5"));
+    EXPECT_EQ(l.text, QStringLiteral("Sold on 7 Mar 2026  \u00B7  profit \u2212\u20AC5"));
     EXPECT_EQ(l.tone, SoldLine::err);
     i.soldFor = 25;
-    EXPECT_EQ(soldLine(i).text, QStringLiteral("Sold on 7-3-2026  \u00B7  no profit"));
+    EXPECT_EQ(soldLine(i).text, QStringLiteral("Sold on 7 Mar 2026  \u00B7  no profit"));
     i.boughtFor = 0;
     i.soldAt.reset();
     EXPECT_EQ(soldLine(i).text, QStringLiteral("Sold"));
@@ -367,7 +375,7 @@ TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
         InventoryEditor ed(sold, &host);
         ASSERT_NE(ed.findChild<QLabel *>(QStringLiteral("soldLine")), nullptr);
         EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine"))->text(),
-                  QStringLiteral("Sold on 4-5-2026  \u00B7  profit +\u20AC15"));
+                  QStringLiteral("Sold on 4 May 2026  \u00B7  profit +\u20AC15"));
         EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine"))->property("tone").toInt(), int(SoldLine::ok));
         ed.field(InventoryEditor::Field::soldFor)->setText(QStringLiteral("20"));
         blockOn(ed.save());
@@ -376,7 +384,7 @@ TEST_F(InventoryEditorTest, ASaleStampsOnceAndTheSoldLineShowsTheProfit)
     EXPECT_EQ(sold.soldAt->date(), QDate(2026, 5, 4)); // the stamp stays
     InventoryEditor ed(sold, &host);
     EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine"))->text(),
-              QStringLiteral("Sold on 4-5-2026  \u00B7  profit \u2212\u20AC5"));
+              QStringLiteral("Sold on 4 May 2026  \u00B7  profit \u2212\u20AC5"));
     EXPECT_EQ(ed.findChild<QLabel *>(QStringLiteral("soldLine"))->property("tone").toInt(), int(SoldLine::err));
 }
 
@@ -403,7 +411,7 @@ TEST_F(InventoryEditorTest, ASoldItemReopensAsSoldAndSavedUnchangedStaysAsItWas)
             ASSERT_NE(ed.findChild<QLabel *>(QStringLiteral("soldLine")), nullptr);
             EXPECT_TRUE(ed.findChild<QLabel *>(QStringLiteral("soldLine"))
                             ->text()
-                            .startsWith(QStringLiteral("Sold on 4-5-2026")));
+                            .startsWith(QStringLiteral("Sold on 4 May 2026")));
             blockOn(ed.save());
         }
         const InventoryItem after = blockOn(ops::inventory(store())).first();

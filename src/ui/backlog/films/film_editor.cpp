@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "core/ops/collection_ops.h"
 #include "core/ops/media_ops.h"
 #include "services/error_log.h"
@@ -14,6 +15,7 @@
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/us_locale.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/flow_layout.h"
@@ -297,8 +299,7 @@ void FilmEditor::refresh()
     // A bounded page of the log, its newest seasons last; a count stands for the earlier ones.
     const qsizetype skipped = std::max<qsizetype>(0, m_log.size() - kRowPage);
     if (QLabel *more = moreRowsLine(skipped)) {
-        more->setText(skipped == 1 ? QStringLiteral("1 earlier season")
-                                   : QStringLiteral("%1 earlier seasons").arg(QLocale().toString(qint64(skipped))));
+        more->setText(countText(skipped, QStringLiteral("earlier season"), QStringLiteral("earlier seasons")));
         m_chipFlow->addWidget(more);
         m_chips << more;
     }
@@ -310,8 +311,7 @@ void FilmEditor::refresh()
                                      "&nbsp;&nbsp;<span style=\"color:%3; font-size:10.5px;\">%4</span>")
                           .arg(cssColor(Vexo::purpleHi))
                           .arg(it.key())
-                          .arg(cssColor(Vexo::muted),
-                               QLocale(QLocale::English).toString(it.value(), QStringLiteral("d MMM yyyy"))));
+                          .arg(cssColor(Vexo::muted), dayText(it.value().date())));
         chip->setStyleSheet(QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 6px; "
                                            "padding: 3px 8px; }")
                                 .arg(cssColor(Vexo::panel), cssColor(Vexo::line)));

@@ -1,6 +1,7 @@
 #include "ui/dashboard/blocks/completed_dialog.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "services/error_log.h"
 #include "ui/kit/argb_color.h"
 #include "ui/kit/icons.h"
@@ -202,7 +203,7 @@ CompletedDialog::CompletedDialog(QWidget *parent, const QString &title, QDateTim
     auto *head = new QHBoxLayout;
     head->setSpacing(10);
     head->addWidget(vLabel(title, TextRole::headlineSmall));
-    m_count = text(QLocale().toString(total), 13, VColor::muted);
+    m_count = text(groupedCount(total), 13, VColor::muted);
     m_count->setObjectName(QStringLiteral("completedCount"));
     head->addWidget(m_count);
     head->addStretch();

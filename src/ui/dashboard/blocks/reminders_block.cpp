@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "core/ops/reminder_ops.h"
 #include "services/error_log.h"
 #include "ui/dashboard/blocks/block_column.h"
@@ -234,7 +235,7 @@ RemindersBlock::RemindersBlock(QWidget *parent) : SnapshotBlock(parent)
 
 void RemindersBlock::apply(const SnapshotPtr &s)
 {
-    m_count->setText(QString::number(s->reminders.size()));
+    m_count->setText(groupedCount(s->reminders.size()));
     m_model->setReminders(s->reminders);
     m_stack->setCurrentIndex(s->reminders.isEmpty() ? 1 : 0);
 }

@@ -1,6 +1,6 @@
 // A count tile of the progress block: the count in large figures with a hint that it opens a
 // list, the label under it. The count is never cut: it is drawn smaller until all of it fits,
-// as amounts are.
+// as amounts are, and the tile is wide enough for it at kMinCountPx and for its whole label.
 #pragma once
 
 #include <QFont>
@@ -20,6 +20,12 @@ public:
     // Where the count goes, and the font it is drawn in there.
     QRect countRect() const;
     QFont countFont() const;
+    // Where the label goes, its font, and what of it is drawn there.
+    QRect labelRect() const;
+    static QFont labelFont();
+    QString shownLabel() const;
+
+    static constexpr double kMinCountPx = 8.5;
 
 protected:
     void paintEvent(QPaintEvent *) override;

@@ -13,6 +13,7 @@
 #include "ui/kit/icons.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
+#include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/narrow_window.h"
 
@@ -22,7 +23,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QListView>
@@ -43,30 +43,6 @@ namespace vexo {
 using namespace kit;
 
 namespace {
-
-// Scales its child down (never up) to fit, aligned left.
-class Fit : public QWidget {
-public:
-    Fit(QWidget *child, QWidget *parent) : QWidget(parent), m_child(child)
-    {
-        child->setParent(this);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        setMinimumWidth(40);
-    }
-
-protected:
-    void resizeEvent(QResizeEvent *) override
-    {
-        const QSize natural = m_child->sizeHint().expandedTo(m_child->minimumSize());
-        // Widgets do not scale; a tile that does not fit shrinks its box instead.
-        const int w = qMin(natural.width(), width());
-        m_child->setFixedSize(w, natural.height());
-        m_child->move(0, (height() - natural.height()) / 2);
-    }
-
-private:
-    QWidget *m_child;
-};
 
 class WeekChart : public QWidget {
 public:
@@ -109,9 +85,12 @@ private:
 
 StatsBlock::StatsBlock(QWidget *parent) : SnapshotBlock(parent)
 {
-    m_row = new QHBoxLayout(this);
-    m_row->setContentsMargins(0, 0, 0, 0);
-    m_row->setSpacing(10);
+    // Tiles keep their width and wrap onto another row when the block is narrow: a tile squeezed
+    // to the room left cut its label and shrank its count to specks.
+    m_row = new FlowLayout(10, 10, false, this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 void StatsBlock::apply(const SnapshotPtr &s)
@@ -130,7 +109,7 @@ void StatsBlock::apply(const SnapshotPtr &s)
                     self->showCompleted(title, from);
             },
             nullptr);
-        m_row->addWidget(new Fit(t, this), 1);
+        m_row->addWidget(t);
     };
     tile(QStringLiteral("This week"), s->doneWeek, QStringLiteral("Completed this week"), weekStartOf(now));
     tile(QStringLiteral("This month"), s->doneMonth, QStringLiteral("Completed this month"),

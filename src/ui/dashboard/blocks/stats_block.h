@@ -10,9 +10,9 @@
 #include <memory>
 #include <qcoro/qcorotask.h>
 
-class QHBoxLayout;
-
 namespace vexo {
+
+class FlowLayout;
 
 class StatsBlock : public SnapshotBlock {
     Q_OBJECT
@@ -26,7 +26,7 @@ protected:
 private:
     void showCompleted(const QString &title, QDateTime from);
     SnapshotPtr m_s;
-    QHBoxLayout *m_row;
+    FlowLayout *m_row;
     QWidget *m_chart = nullptr;
 };
 

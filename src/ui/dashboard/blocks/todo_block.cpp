@@ -1,6 +1,7 @@
 #include "ui/dashboard/blocks/todo_block.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/money.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/ops/todo_ops.h"
@@ -136,7 +137,7 @@ void TodoBlock::rebuildRows()
     if (!m_s)
         return;
     ++m_listGeneration;
-    m_count->setText(QString::number(m_s->openTodos) + QStringLiteral(" open"));
+    m_count->setText(groupedCount(m_s->openTodos) + QStringLiteral(" open"));
     const bool withDone = m_showDone && !m_s->recentDone.isEmpty();
     TodoTagRules tags;
     tags.projects = m_s->projects;
