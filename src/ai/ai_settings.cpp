@@ -28,10 +28,17 @@ QCoro::Task<> saveCopy(AiSettings s)
     }
     auto saving = ops::saveSettings(AppDb::instance(), std::move(values));
     co_await std::move(saving);
-    // Keys last: a missing credential store then costs nothing but the keys.
+    // Keys last: a missing credential store then costs nothing but the keys. Saving is the
+    // user's own action: the keyring is asked even after a refusal, once for all the keys.
+    CredentialStore::askAgain();
     for (const QString &service : AiSettings::services()) {
-        auto key = saveSecret(kAiKey(service), s.keys.value(service));
-        co_await key;
+        // Only a key that changes: one never read (the keyring was not asked) is not removed.
+        const QString key = s.keys.value(service);
+        const auto known = CredentialStore::kept(kAiKey(service).name());
+        if (known ? known->value_or(QString()) == key : key.isEmpty())
+            continue;
+        auto saving = saveSecret(kAiKey(service), key);
+        co_await saving;
     }
 }
 
@@ -58,7 +65,7 @@ const QStringList &AiSettings::services()
     return names;
 }
 
-QCoro::Task<AiSettings> AiSettings::load()
+QCoro::Task<AiSettings> AiSettings::load(Ask ask)
 {
     AiSettings s;
     auto providerRead = settings::get(kAiProvider);
@@ -66,7 +73,7 @@ QCoro::Task<AiSettings> AiSettings::load()
     for (const QString &service : services()) {
         auto model = settings::get(kAiModel(service));
         s.models.insert(service, co_await model);
-        auto key = loadSecret(kAiKey(service));
+        auto key = loadSecret(kAiKey(service), ask);
         s.keys.insert(service, co_await key);
         auto base = settings::get(kAiBase(service));
         s.bases.insert(service, co_await base);

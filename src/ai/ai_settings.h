@@ -9,6 +9,7 @@
 
 #include "ai/ai_types.h"
 #include "core/settings/assistant_settings.h"
+#include "services/credential_store.h"
 
 #include <QMap>
 #include <QObject>
@@ -44,7 +45,7 @@ public:
 
     // Reads the settings store and the credential store; a key still in the settings table is
     // moved into the credential store. Store failures pass on.
-    static QCoro::Task<AiSettings> load();
+    static QCoro::Task<AiSettings> load(Ask ask = Ask::background);
     // Writes the chosen service, every model and base address, then every key, and announces
     // the change. Throws CredentialStoreUnavailable (its sentence: kKeyringUnavailable) when a
     // key cannot be stored; the other values are written (and announced) by then.

@@ -46,8 +46,13 @@ QCoro::Task<> saveCopy(TranscribeSettings s)
         ops::saveSettings(AppDb::instance(), {settings::row(kSttBase, s.base), settings::row(kSttModel, s.model),
                                               settings::row(kSttLanguage, s.language)});
     co_await std::move(saving);
-    // The key last: a missing credential store then costs nothing but the key.
-    auto key = saveSecret(kSttKey, s.key);
+    // The key last: a missing credential store then costs nothing but the key. Saving is the
+    // user's own action: the keyring is asked even after a refusal.
+    // A key never read (the keyring was not asked) is not removed.
+    const auto known = CredentialStore::kept(kSttKey.name());
+    if (known ? known->value_or(QString()) == s.key : s.key.isEmpty())
+        co_return;
+    auto key = saveSecret(kSttKey, s.key, Ask::user);
     co_await key;
 }
 
@@ -58,11 +63,11 @@ TranscribeSettings::TranscribeSettings(QString base, QString key, QString model,
 {
 }
 
-QCoro::Task<TranscribeSettings> TranscribeSettings::load()
+QCoro::Task<TranscribeSettings> TranscribeSettings::load(Ask ask)
 {
     auto baseRead = settings::get(kSttBase);
     const QString base = trimBase(co_await baseRead, kSttBase.fallback);
-    auto keyRead = loadSecret(kSttKey);
+    auto keyRead = loadSecret(kSttKey, ask);
     const QString key = co_await keyRead;
     auto modelRead = settings::get(kSttModel);
     const QString model = (co_await modelRead).trimmed();

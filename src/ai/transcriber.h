@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/settings/assistant_settings.h"
+#include "services/credential_store.h"
 
 #include <QNetworkAccessManager>
 #include <QString>
@@ -28,7 +29,7 @@ public:
 
     // Reads the settings store and the credential store; a key still in the settings table is
     // moved into the credential store. Store failures pass on.
-    static QCoro::Task<TranscribeSettings> load();
+    static QCoro::Task<TranscribeSettings> load(Ask ask = Ask::background);
     // Writes base, model and language, then the key. Throws CredentialStoreUnavailable (its
     // sentence: kKeyringUnavailable) when a key cannot be stored; the rest is written by then.
     QCoro::Task<> save() const;

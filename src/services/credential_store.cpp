@@ -47,6 +47,15 @@ public:
     QCoro::Task<> write(QString name, QString secret) override { return change(std::move(name), std::move(secret)); }
     QCoro::Task<> remove(QString name) override { return change(std::move(name), std::nullopt); }
 
+    std::optional<std::optional<QString>> kept(const QString &name) const
+    {
+        if (const auto it = m_known.constFind(name); it != m_known.constEnd())
+            return *it;
+        return std::nullopt;
+    }
+    // A refusal holds back questions in the background only; the user's next action asks again.
+    void askAgain() { m_unavailable.reset(); }
+
 private:
     // Frees the turn when the question is answered, however it ends.
     struct Turn {
@@ -137,6 +146,10 @@ void CredentialStore::setInstance(std::shared_ptr<CredentialStore> backend)
         std::make_shared<KeyringSession>(backend ? std::move(backend) : std::make_shared<SystemCredentialStore>());
 }
 
+std::optional<std::optional<QString>> CredentialStore::kept(const QString &name) { return current()->kept(name); }
+
+void CredentialStore::askAgain() { current()->askAgain(); }
+
 SystemCredentialStore::SystemCredentialStore(QString service) : m_service(std::move(service)) {}
 
 QCoro::Task<std::optional<QString>> SystemCredentialStore::read(QString name)
@@ -201,11 +214,17 @@ QCoro::Task<> MemoryCredentialStore::remove(QString name)
     co_return;
 }
 
-QCoro::Task<QString> loadSecret(settings::Member<QString> key)
+QCoro::Task<QString> loadSecret(settings::Member<QString> key, Ask ask)
 {
     const QString name = key.name();
     auto oldRead = settings::storedText(key);
     const std::optional<QString> old = co_await oldRead;
+    if (ask == Ask::known) {
+        const auto kept = CredentialStore::kept(name);
+        co_return kept &&*kept ? **kept : old.value_or(QString());
+    }
+    if (ask == Ask::user)
+        CredentialStore::askAgain();
     // Taken after the await, not before: the keyring in use may have been replaced meanwhile.
     CredentialStore &store = CredentialStore::instance();
     std::optional<QString> stored;
@@ -227,9 +246,11 @@ QCoro::Task<QString> loadSecret(settings::Member<QString> key)
     co_return stored.value_or(QString());
 }
 
-QCoro::Task<> saveSecret(settings::Member<QString> key, QString secret)
+QCoro::Task<> saveSecret(settings::Member<QString> key, QString secret, Ask ask)
 {
     const QString name = key.name();
+    if (ask == Ask::user)
+        CredentialStore::askAgain();
     CredentialStore &store = CredentialStore::instance();
     try {
         if (secret.isEmpty()) {

@@ -31,6 +31,11 @@ private:
     QString m_message;
 };
 
+// Who wants a secret. `known` asks nobody: the answer kept this run, or a copy still in the
+// settings table. `background` asks the keyring unless it refused this run. `user` is the
+// user's own action (saving a key, "Show code"): the keyring is asked even after a refusal.
+enum class Ask { known, background, user };
+
 // What the settings say when a key could not be saved.
 inline const QString kKeyringUnavailable =
     QStringLiteral("The system keyring is not available, so the key was not saved.");
@@ -51,6 +56,11 @@ public:
     // Puts `backend` behind the process-wide store (null: the system's) and forgets the answers
     // kept so far, as a new run would.
     static void setInstance(std::shared_ptr<CredentialStore> backend);
+    // The answer kept for `name` this run (a secret or none stored), without a question; none
+    // when nothing is kept.
+    static std::optional<std::optional<QString>> kept(const QString &name);
+    // The user acted: the next question goes to the keyring even when it refused before.
+    static void askAgain();
 };
 
 // The system's credential store through QtKeychain (Secret Service or KWallet here, the
@@ -81,10 +91,11 @@ public:
 // The secret a setting key names, read from the credential store. A copy still in the settings
 // table (from before keys moved out of it) is moved into the store and its row deleted; while no
 // store answers, that copy stays where it is and is used, so nothing is lost. With neither, "".
-QCoro::Task<QString> loadSecret(settings::Member<QString> key);
+// With Ask::known nothing is asked and nothing moved.
+QCoro::Task<QString> loadSecret(settings::Member<QString> key, Ask ask = Ask::background);
 // Stores a secret under its setting key; an empty one is forgotten. Throws
 // CredentialStoreUnavailable with the sentence kKeyringUnavailable when a secret that is not
 // empty cannot be stored.
-QCoro::Task<> saveSecret(settings::Member<QString> key, QString secret);
+QCoro::Task<> saveSecret(settings::Member<QString> key, QString secret, Ask ask = Ask::background);
 
 } // namespace vexo

@@ -86,11 +86,11 @@ QCoro::Task<bool> downloadOne(SyncClient peer, AssetEntry entry, QString dataDir
 // device's settings row of the same name: a secret that no export, snapshot, exchange file or
 // payload carries (sync_keys::isSecretKey) and no import or merge replaces, and that loadSecret
 // reads while no keyring answers. Answers whether it went into the data folder.
-QCoro::Task<bool> keepCode(settings::Setting<QString> key, QString code)
+QCoro::Task<bool> keepCode(settings::Setting<QString> key, QString code, Ask ask)
 {
     bool noKeyring = false;
     try {
-        auto saving = saveSecret(key, code);
+        auto saving = saveSecret(key, code, ask);
         co_await saving;
     } catch (const CredentialStoreUnavailable &) {
         noKeyring = true;
@@ -172,8 +172,10 @@ SyncClient SyncService::client(const QString &host, const QString &code)
 
 // ---------------------------------------------------------------- this device
 
-QCoro::Task<QString> SyncService::pairingCode()
+QCoro::Task<QString> SyncService::pairingCode(Ask ask)
 {
+    if (ask == Ask::known)
+        co_return knownPairingCode();
     while (m_codeLoading) {
         NextSignal ready(this, &SyncService::codeReady);
         co_await std::move(ready);
@@ -184,7 +186,7 @@ QCoro::Task<QString> SyncService::pairingCode()
     m_codeLoading = true;
     QString code;
     try {
-        auto loading = loadSecret(sync_settings::kCode);
+        auto loading = loadSecret(sync_settings::kCode, ask);
         code = (co_await loading).trimmed();
     } catch (const std::exception &e) {
         ErrorLog::instance().write(QStringLiteral("sync"), QStringLiteral("pairing code not read: ") + whatOf(e));
@@ -192,7 +194,8 @@ QCoro::Task<QString> SyncService::pairingCode()
     if (code.isEmpty()) {
         code = sync_pairing::newCode();
         try {
-            auto saving = keepCode(sync_settings::kCode, code);
+            // The read just asked: a refusal there is not asked again in the same action.
+            auto saving = keepCode(sync_settings::kCode, code, Ask::background);
             co_await saving;
         } catch (const std::exception &e) {
             ErrorLog::instance().write(QStringLiteral("sync"),
@@ -399,15 +402,15 @@ QCoro::Task<HttpResponse> SyncService::handleAsset(HttpRequest request)
 
 // ---------------------------------------------------------------- the client
 
-QCoro::Task<QString> SyncService::clientCode()
+QCoro::Task<QString> SyncService::clientCode(Ask ask)
 {
-    auto loading = loadSecret(sync_settings::kClientCode);
+    auto loading = loadSecret(sync_settings::kClientCode, ask);
     co_return (co_await loading).trimmed();
 }
 
 QCoro::Task<bool> SyncService::setClientCode(QString code)
 {
-    auto saving = keepCode(sync_settings::kClientCode, code.trimmed());
+    auto saving = keepCode(sync_settings::kClientCode, code.trimmed(), Ask::user);
     co_return co_await saving;
 }
 

@@ -44,6 +44,7 @@
 // settings rows, never in exports, snapshots, exchange files or payloads.
 #pragma once
 
+#include "services/credential_store.h"
 #include "services/lan_http_server.h"
 #include "services/service_status.h"
 #include "services/sync_client.h"
@@ -87,8 +88,11 @@ public:
     // sync_code; made on first need (six digits) and then kept: in the credential store, or,
     // where no system keyring answers, in this device's settings row, which no export, snapshot,
     // exchange file or payload carries and no import or merge replaces. A copy left in settings
-    // by an older version is moved into the credential store once one answers.
-    QCoro::Task<QString> pairingCode();
+    // by an older version is moved into the credential store once one answers. With Ask::known
+    // only the code read so far ("" before), without a question.
+    QCoro::Task<QString> pairingCode(Ask ask = Ask::background);
+    // The code read so far, "" before; asks nobody.
+    QString knownPairingCode() const { return m_code; }
     // The first private IPv4 address of this machine (10/8, 172.16/12, 192.168/16), or "?".
     static QString localIp();
     // "vexosync://<localIp>:8765/<pairingCode>": the text of the pairing QR code.
@@ -110,7 +114,8 @@ public:
     // sync_code_client, trimmed ("" when none); storing an empty code forgets it. Kept like
     // sync_code: setClientCode answers true when no keyring answered and the code went into the
     // data folder.
-    static QCoro::Task<QString> clientCode();
+    static QCoro::Task<QString> clientCode(Ask ask = Ask::background);
+    // The user's own action: asks the keyring even after a refusal.
     static QCoro::Task<bool> setClientCode(QString code);
 
     // A two-way merge: a pre-sync snapshot when asked (when it cannot be written nothing else

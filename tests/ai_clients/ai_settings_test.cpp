@@ -113,6 +113,21 @@ TEST_F(AiSettingsTest, ReadinessAndTheClientBuilt)
     EXPECT_EQ(anthropic->key(), QStringLiteral("ak"));
 }
 
+// The settings page reads the connection without asking the keyring; saving it then stores the
+// typed key and leaves the keys it never read alone.
+TEST_F(AiSettingsTest, SavingLeavesAKeyItNeverReadAlone)
+{
+    keyring->secrets.insert(kAiKey(QStringLiteral("anthropic")).name(), QStringLiteral("sk-ant"));
+    AiSettings s = blockOn(AiSettings::load(Ask::known));
+    EXPECT_EQ(keyring->calls, 0);
+    EXPECT_EQ(s.keys.value(QStringLiteral("anthropic")), QString());
+    s.provider = QStringLiteral("openai");
+    s.keys.insert(QStringLiteral("openai"), QStringLiteral("sk-new"));
+    blockOn(s.save());
+    EXPECT_EQ(keyring->secrets.value(kAiKey(QStringLiteral("anthropic")).name()), QStringLiteral("sk-ant"));
+    EXPECT_EQ(keyring->secrets.value(kAiKey(QStringLiteral("openai")).name()), QStringLiteral("sk-new"));
+}
+
 TEST_F(AiSettingsTest, SaveKeepsKeysInTheKeyringAndBasesOnThisDevice)
 {
     AiSettings s;

@@ -102,3 +102,30 @@ TEST_F(CredentialStoreTest, AKeyringThatRefusedIsNotAskedAgainInTheRun)
     EXPECT_EQ(backend->secrets.value(kTmdb.name()), QStringLiteral("row-key"));
     EXPECT_FALSE(test::storedText(kTmdb).has_value());
 }
+
+// A refusal holds back only the questions of the background: the user's own action (a key saved,
+// "Show code") asks again. A read that must ask nothing gives what the run already knows.
+TEST_F(CredentialStoreTest, TheUsersOwnActionAsksAgainAfterARefusal)
+{
+    backend->secrets.insert(kTmdb.name(), QStringLiteral("stored"));
+    EXPECT_EQ(blockOn(loadSecret(kTmdb, Ask::known)), QString());
+    EXPECT_EQ(backend->calls, 0);
+    backend->available = false;
+    EXPECT_EQ(blockOn(loadSecret(kTmdb)), QString());
+    EXPECT_EQ(backend->calls, 1);
+    backend->available = true; // the next prompt would be answered
+    EXPECT_EQ(blockOn(loadSecret(kTmdb)), QString());
+    EXPECT_EQ(backend->calls, 1);
+    EXPECT_EQ(blockOn(loadSecret(kTmdb, Ask::user)), QStringLiteral("stored"));
+    EXPECT_EQ(backend->calls, 2);
+    EXPECT_EQ(blockOn(loadSecret(kTmdb, Ask::known)), QStringLiteral("stored"));
+    EXPECT_EQ(backend->calls, 2);
+
+    backend->available = false;
+    EXPECT_THROW(blockOn(saveSecret(kArt, QStringLiteral("a"))), CredentialStoreUnavailable);
+    backend->available = true;
+    EXPECT_THROW(blockOn(saveSecret(kArt, QStringLiteral("a"))), CredentialStoreUnavailable);
+    EXPECT_EQ(backend->calls, 3);
+    blockOn(saveSecret(kArt, QStringLiteral("typed"), Ask::user));
+    EXPECT_EQ(backend->secrets.value(kArt.name()), QStringLiteral("typed"));
+}

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/iso_time.h"
 #include "core/ops/reminder_ops.h"
 #include "services/error_log.h"
 #include "ui/editors/pickers.h"
@@ -173,6 +174,8 @@ QCoro::Task<> ReminderDialog::save()
     if (r.remindAt != m_moment)
         r.notifiedAt.reset();
     r.remindAt = m_moment;
+    if (m_pickedWall)
+        r.skippedWall = m_pickedWall; // stands only while it is what m_moment was set from
     r.repeat = m_rule;
     r.interval = std::clamp(m_interval, kMinInterval, kMaxInterval);
     r.unit = m_unit;
@@ -208,7 +211,11 @@ QCoro::Task<> ReminderDialog::changeMoment()
     const std::optional<QTime> time = co_await pickTime(this, QTime(m_moment.time().hour(), m_moment.time().minute()));
     if (!time || !self)
         co_return;
-    self->setMoment(QDateTime(*day, QTime(time->hour(), time->minute())));
+    // A time the clock skips that day is kept as the reminder's own time; it fires at the first
+    // valid moment after it.
+    const WallTime wall{*day, QTime(time->hour(), time->minute())};
+    self->setMoment(localMoment(wall.date, wall.time));
+    self->m_pickedWall = wall;
 }
 
 QCoro::Task<> showReminderDialog(QWidget *parent, std::optional<Reminder> reminder, std::optional<qint64> projectId)

@@ -49,6 +49,7 @@ private:
     std::optional<Reminder> m_reminder;
     std::optional<qint64> m_projectId;
     QDateTime m_moment;
+    std::optional<WallTime> m_pickedWall; // the date and time last picked
     RepeatRule m_rule = RepeatRule::none;
     qint64 m_interval = 1;
     RepeatUnit m_unit = RepeatUnit::days;

@@ -225,6 +225,7 @@ QCoro::Task<> AssistantCard::removeKey()
     QPointer<SettingsScreen> page(m_page);
     const QString p = m_ai->provider;
     try {
+        CredentialStore::askAgain(); // the user's own action
         co_await CredentialStore::instance().remove(keyName(p));
     } catch (const CredentialStoreUnavailable &) {
         if (page)

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/sync_settings.h"
+#include "services/credential_store.h"
 #include "services/error_log.h"
 #include "services/sync_pause.h"
 #include "services/sync_service.h"
@@ -29,12 +30,14 @@ namespace vexo {
 
 QString syncServerLine(bool running, const QString &status, const QString &ip, const QString &code)
 {
+    // A code not read yet is left out: the keyring is asked only when the user wants it.
     if (running)
-        return QStringLiteral("Server ") + status + QStringLiteral(" \u00B7 pairing code ") + code;
+        return QStringLiteral("Server ") + status +
+               (code.isEmpty() ? QString() : QStringLiteral(" \u00B7 pairing code ") + code);
     if (status.startsWith(QLatin1String("failed")))
         return status;
-    return QStringLiteral("Server off \u2014 enable to let your phone sync (IP ") + ip + QStringLiteral(", code ") +
-           code + QStringLiteral(")");
+    return QStringLiteral("Server off \u2014 enable to let your phone sync (IP ") + ip +
+           (code.isEmpty() ? QString() : QStringLiteral(", code ") + code) + QStringLiteral(")");
 }
 
 QString syncPausedLine(const QString &reason, bool folder)
@@ -134,6 +137,9 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     m_serverLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     serverRow->addWidget(m_server, 0, Qt::AlignVCenter);
     serverRow->addWidget(m_serverLine, 1);
+    m_showCode = cardButton(QStringLiteral("Show code"), QStringLiteral("visibility_rounded"), ButtonKind::text);
+    m_showCode->setObjectName(QStringLiteral("showCodeButton"));
+    serverRow->addWidget(m_showCode, 0, Qt::AlignVCenter);
     col->addLayout(serverRow);
     m_refusedLine = new WrapLabel;
     m_refusedLine->setObjectName(QStringLiteral("codeRefusedLine"));
@@ -229,6 +235,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     connect(&sync.peerPaused(), &ServiceStatus::changed, this, [this] { refreshPeerPaused(); });
     connect(m_server, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setServer(on)); });
     connect(m_qr, &QPushButton::clicked, this, [this] { runLogged(showSyncQr(this)); });
+    connect(m_showCode, &QPushButton::clicked, this, [this] { runLogged(m_page->readSecrets()); });
     connect(m_host, &QLineEdit::textEdited, this, [this](const QString &t) { runLogged(storeHost(t)); });
     connect(m_code, &QLineEdit::textEdited, this, [this](const QString &t) { runLogged(storeCode(t)); });
     connect(m_merge, &QPushButton::clicked, this, [this] { runLogged(run(SyncAction::merge)); });
@@ -280,7 +287,11 @@ void DeviceSyncCard::refreshServer()
     SyncService &sync = SyncService::instance();
     const QString status = sync.status.text();
     m_server->setChecked(sync.isRunning());
+    // The running server has read its code already: shown without a question.
+    if (m_pairingCode.isEmpty() && sync.isRunning())
+        m_pairingCode = sync.knownPairingCode();
     m_serverLine->setText(syncServerLine(sync.isRunning(), status, m_ip, m_pairingCode));
+    m_showCode->setVisible(m_pairingCode.isEmpty());
     const bool failed = status.startsWith(QLatin1String("failed"));
     m_serverLine->setProperty("failed", failed);
     setSheet(m_serverLine, QStringLiteral("color: %1;").arg(cssColor(failed ? Vexo::err : Vexo::muted)));
@@ -363,7 +374,7 @@ QCoro::Task<> DeviceSyncCard::run(SyncAction action)
     try {
         // The field stays empty over a stored code; the stored one is meant then.
         if (code.isEmpty())
-            code = co_await SyncService::clientCode();
+            code = co_await SyncService::clientCode(Ask::user);
         SyncService &sync = SyncService::instance();
         switch (action) {
         case SyncAction::merge:

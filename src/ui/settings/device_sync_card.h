@@ -51,6 +51,7 @@ public:
     QCoro::Task<> setAuto(bool on);
 
     SettingsSwitch *serverSwitch() const { return m_server; }
+    QPushButton *showCodeButton() const { return m_showCode; }
     QLineEdit *codeField() const { return m_code; }
     SettingsSwitch *liveSwitch() const { return m_live; }
     SettingsSwitch *autoSwitch() const { return m_auto; }
@@ -72,7 +73,8 @@ private:
     QString m_pairingCode;
     SettingsSwitch *m_server;
     QLabel *m_serverLine;
-    QLabel *m_refusedLine; // while every pairing code is refused
+    QPushButton *m_showCode; // while the pairing code is not read: reads it (the keyring may ask)
+    QLabel *m_refusedLine;   // while every pairing code is refused
     QPushButton *m_qr;
     QLineEdit *m_host;
     QLineEdit *m_code;

@@ -138,7 +138,7 @@ QCoro::Task<> OptionsCard::saveKey(QString name)
     if (typed.isEmpty())
         co_return;
     try {
-        co_await saveSecret(art ? settings_page::kSteamGridKey : settings_page::kTmdbKey, typed);
+        co_await saveSecret(art ? settings_page::kSteamGridKey : settings_page::kTmdbKey, typed, Ask::user);
     } catch (const CredentialStoreUnavailable &) {
         // The typed key stays in the field for another try.
         if (page)
@@ -158,6 +158,7 @@ QCoro::Task<> OptionsCard::removeKey(QString name)
     QPointer<OptionsCard> self(this);
     QPointer<SettingsScreen> page(m_page);
     try {
+        CredentialStore::askAgain(); // the user's own action
         co_await CredentialStore::instance().remove(name);
     } catch (const CredentialStoreUnavailable &) {
         if (page)

@@ -37,20 +37,20 @@ QCoro::Task<bool> secretSet(QCoro::Task<QString> reading)
 }
 } // namespace
 
-QCoro::Task<SettingsSnapshot> loadSettingsPage()
+QCoro::Task<SettingsSnapshot> loadSettingsPage(Ask secrets)
 {
     AppDb &db = AppDb::instance();
     SettingsSnapshot s;
     s.rules = co_await ops::sectionRules(db);
     co_await db.db();
-    s.artKeySet = co_await secretSet(loadSecret(settings_page::kSteamGridKey));
-    s.tmdbKeySet = co_await secretSet(loadSecret(settings_page::kTmdbKey));
+    s.artKeySet = co_await secretSet(loadSecret(settings_page::kSteamGridKey, secrets));
+    s.tmdbKeySet = co_await secretSet(loadSecret(settings_page::kTmdbKey, secrets));
     s.calendars = co_await GCalService::calendars();
-    s.clientCodeSaved = co_await secretSet(SyncService::clientCode());
-    s.pairingCode = co_await SyncService::instance().pairingCode();
+    s.clientCodeSaved = co_await secretSet(SyncService::clientCode(secrets));
+    s.pairingCode = co_await SyncService::instance().pairingCode(secrets);
     s.syncPaused = (co_await sync_pause::reason()).value_or(QString());
-    s.ai = co_await AiSettings::load();
-    s.stt = co_await TranscribeSettings::load();
+    s.ai = co_await AiSettings::load(secrets);
+    s.stt = co_await TranscribeSettings::load(secrets);
     // The plain values in one job. The code rows are read after the codes: reading those moved
     // any settings row into the keyring, so a row left means none answers.
     const QStringList plain{sync_keys::kBackupDir.name(),

@@ -6,6 +6,7 @@
 #include "ai/transcriber.h"
 #include "core/ops/template_ops.h"
 #include "core/records/sections.h"
+#include "services/credential_store.h"
 #include "services/gcal_settings.h"
 #include "ui/kit/section_loader.h"
 
@@ -31,8 +32,8 @@ struct SettingsSnapshot {
     QList<GCalCalendar> calendars;
     QString flutterPath;
     QString syncHost;
-    bool clientCodeSaved = false; // the other device's code is stored (never shown)
-    QString pairingCode;
+    bool clientCodeSaved = false;   // the other device's code is stored (never shown)
+    QString pairingCode;            // "" until read (the page opens without asking the keyring)
     bool codesInDataFolder = false; // no keyring answered: the pairing codes are in settings rows
     QString localIp;
     bool syncAuto = false;
@@ -54,8 +55,9 @@ struct SettingsSnapshot {
     QString dbPath;
 };
 
-// Reads every value in the page's fixed order; a failing step passes its error on.
-QCoro::Task<SettingsSnapshot> loadSettingsPage();
+// Reads every value in the page's fixed order; a failing step passes its error on. The page
+// opens with Ask::known: the keyring is asked only once a card that shows a secret is used.
+QCoro::Task<SettingsSnapshot> loadSettingsPage(Ask secrets = Ask::known);
 // The page's loader. It reads again at once for what the services write while the page is open
 // (the last backup, sync and calendar refresh, a paused sync). What the cards' own controls write
 // (its ownState) the page reads again only when another device's merge or, while the page is

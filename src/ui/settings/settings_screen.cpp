@@ -5,6 +5,7 @@
 #include "core/settings/setting_store.h"
 #include "core/settings/settings_page_settings.h"
 #include "core/store_changes.h"
+#include "services/credential_store.h"
 #include "services/error_log.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/section_loader.h"
@@ -337,6 +338,16 @@ void SettingsScreen::apply(const SettingsSnapshot &s)
     Q_EMIT snapshotApplied();
     // Should no frame come (a page behind another), the bodies still follow.
     QTimer::singleShot(100, this, [this] { queueNextBody(); });
+}
+
+QCoro::Task<> SettingsScreen::readSecrets()
+{
+    QPointer<SettingsScreen> self(this);
+    CredentialStore::askAgain();
+    auto reading = loadSettingsPage(Ask::background);
+    SettingsSnapshot s = co_await std::move(reading);
+    if (self)
+        apply(s);
 }
 
 QCoro::Task<> SettingsScreen::loadShut()

@@ -59,6 +59,9 @@ public:
     // the values shown stay).
     QCoro::Task<> reload();
     ScreenBinding *binding() const { return m_binding; }
+    // A card that shows a secret was used: reads the secrets the page shows, asking the keyring
+    // even after a refusal, and shows them. The page opens without asking it.
+    QCoro::Task<> readSecrets();
     // Collapses an open card or opens a collapsed one, then stores the set.
     QCoro::Task<> toggleBlock(QString key);
     // A message at the bottom of the window: only while the page is shown, unless

@@ -1,5 +1,6 @@
 #include "ui/settings/sync_qr_dialog.h"
 
+#include "services/credential_store.h"
 #include "services/sync_service.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vexo_modal.h"
@@ -72,6 +73,7 @@ QCoro::Task<> showSyncQr(QWidget *context)
 {
     QPointer<QWidget> view(context);
     SyncService &sync = SyncService::instance();
+    CredentialStore::askAgain(); // the user's own request for the code
     auto payloadReading = sync.qrPayload();
     const QString payload = co_await payloadReading;
     auto codeReading = sync.pairingCode();

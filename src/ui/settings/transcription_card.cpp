@@ -154,6 +154,7 @@ QCoro::Task<> TranscriptionCard::removeKey()
         co_return;
     QPointer<TranscriptionCard> self(this);
     try {
+        CredentialStore::askAgain(); // the user's own action
         co_await CredentialStore::instance().remove(kSttKey.name());
     } catch (const CredentialStoreUnavailable &) {
         if (self)

@@ -153,6 +153,39 @@ TEST_F(AiCards, ASaveWithoutAKeyringKeepsTheTypedKeyAndSaysWhy)
     EXPECT_EQ(setting(kAiProvider), QStringLiteral("openai"));
 }
 
+// A refusal holds back the questions of the background; saving a key is the user's own action
+// and asks the keyring again.
+TEST_F(AiCards, AKeySavedAfterARefusalAsksAgain)
+{
+    auto store = std::make_shared<MemoryCredentialStore>();
+    store->available = false;
+    CredentialStore::setInstance(store);
+    EXPECT_EQ(blockOn(loadSecret(kAiKey(QStringLiteral("openai")))), QString());
+    EXPECT_EQ(blockOn(loadSecret(kAiKey(QStringLiteral("anthropic")))), QString());
+    EXPECT_EQ(store->calls, 1); // the refusal is kept for reads in the background
+    store->available = true;    // the user would answer the next prompt
+
+    auto page = openPage();
+    auto *card = body<AssistantCard>(*page, "assistant");
+    QTest::mouseClick(chip(card, QStringLiteral("openai")), Qt::LeftButton);
+    QTest::keyClicks(card->keyField(), QStringLiteral("sk-typed"));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kAssistantSaved; })) << page->lastMessage().toStdString();
+    EXPECT_EQ(store->secrets.value(kAiKey(QStringLiteral("openai")).name()), QStringLiteral("sk-typed"));
+    // The keys never read were left alone, not removed.
+    EXPECT_EQ(store->calls, 2);
+
+    // The transcription key too.
+    store->available = false;
+    CredentialStore::setInstance(store);
+    EXPECT_EQ(blockOn(loadSecret(kSttKey)), QString());
+    store->available = true;
+    auto *stt = body<TranscriptionCard>(*page, "transcription");
+    stt->keyField()->setText(QStringLiteral("stt-typed"));
+    QTest::mouseClick(stt->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return store->secrets.value(kSttKey.name()) == QLatin1String("stt-typed"); }));
+}
+
 TEST_F(AiCards, ALocalServerHidesTheKeyWhileTyping)
 {
     auto page = openPage();

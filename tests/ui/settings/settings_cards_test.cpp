@@ -1,4 +1,5 @@
 // The Device sync, Sync through a folder, Data location and Importing cards of Settings.
+#include "core/settings/assistant_settings.h"
 #include "core/settings/settings_page_settings.h"
 #include "core/settings/sync_settings.h"
 #include "services/backup.h"
@@ -249,7 +250,10 @@ TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFold
     auto page = openPage();
     QSignalSpy said(page.get(), &SettingsScreen::messageShown);
     DeviceSyncCard *card = page->deviceSync();
-    EXPECT_EQ(page->lastMessage(), kKeyringlessPairing); // this device's own code went there
+    QTest::mouseClick(card->showCodeButton(), Qt::LeftButton);
+    // This device's own code went there.
+    ASSERT_TRUE(waitFor([&] { return page->lastMessage() == kKeyringlessPairing; }));
+    said.clear();
     card->codeField()->setFocus();
     QTest::keyClicks(card->codeField(), QStringLiteral("222333"));
     ASSERT_TRUE(waitFor([&] { return setting(sync_settings::kClientCode) == QLatin1String("222333"); }));
@@ -257,21 +261,43 @@ TEST_F(SettingsCards, WithoutAKeyringTheCardSaysOnceThatTheCodesAreInTheDataFold
     EXPECT_EQ(blockOn(SyncService::clientCode()), QStringLiteral("222333"));
 }
 
-// Settings shows which keys are stored; opening it again asks the keyring nothing more, since
-// its answers are kept for the run.
-TEST_F(SettingsCards, OpeningSettingsAgainAsksTheKeyringNothing)
+// Opening Settings asks the keyring nothing: a locked or missing keyring would put up its own
+// password prompt with no word why. The sync card's "Show code" asks, even after the keyring
+// refused a question in the background, and opening the page again asks nothing more.
+TEST_F(SettingsCards, OpeningSettingsAsksTheKeyringNothingUntilTheSyncCardIsUsed)
 {
     auto keyring = std::make_shared<MemoryCredentialStore>();
+    keyring->secrets.insert(sync_settings::kCode.name(), QStringLiteral("482913"));
     keyring->secrets.insert(settings_page::kTmdbKey.name(), QStringLiteral("tmdb"));
+    keyring->secrets.insert(kAiKey(QStringLiteral("openai")).name(), QStringLiteral("sk-openai"));
+    keyring->secrets.insert(kSttKey.name(), QStringLiteral("stt"));
+    keyring->available = false; // the user dismissed the prompt of a background read
     CredentialStore::setInstance(keyring);
-    int asked = 0;
-    {
-        auto page = openPage();
-        asked = keyring->calls;
-        EXPECT_GT(asked, 0);
-    }
-    auto again = openPage();
+    EXPECT_EQ(blockOn(loadSecret(kAiKey(QStringLiteral("anthropic")))), QString());
+    keyring->available = true; // and would now answer one
+    const int before = keyring->calls;
+
+    auto page = openPage(1280);
+    DeviceSyncCard *card = page->deviceSync();
+    auto *line = card->findChild<QLabel *>(QStringLiteral("serverLabel"));
+    EXPECT_EQ(keyring->calls, before);
+    EXPECT_EQ(line->text(), QStringLiteral("Server off \u2014 enable to let your phone sync (IP 192.168.1.23)"));
+    ASSERT_TRUE(card->showCodeButton()->isVisibleTo(page.get()));
+
+    QTest::mouseClick(card->showCodeButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return line->text().contains(QStringLiteral("code 482913")); }))
+        << line->text().toStdString();
+    EXPECT_GT(keyring->calls, before);
+    EXPECT_FALSE(card->showCodeButton()->isVisibleTo(page.get()));
+    EXPECT_EQ(keyring->secrets.value(sync_settings::kCode.name()), QStringLiteral("482913")); // no new code
+
+    const int asked = keyring->calls;
+    auto again = openPage(1280);
     EXPECT_EQ(keyring->calls, asked);
+    EXPECT_TRUE(again->deviceSync()
+                    ->findChild<QLabel *>(QStringLiteral("serverLabel"))
+                    ->text()
+                    .contains(QStringLiteral("code 482913")));
 }
 
 // ---- data location and backups ----

@@ -142,7 +142,8 @@ TEST_F(SettingsPage, MissingSettingsLoadTheirDefaultsAndTheOrderSkipsWhatItCanno
     EXPECT_FALSE(s.syncAuto);
     EXPECT_EQ(s.backupFreq, QStringLiteral("daily"));
     EXPECT_EQ(s.localIp, QStringLiteral("192.168.1.23"));
-    EXPECT_EQ(s.pairingCode.size(), 6);
+    EXPECT_EQ(s.pairingCode, QString()); // not read before a card that shows it is used
+    EXPECT_EQ(blockOn(loadSettingsPage(Ask::background)).pairingCode.size(), 6);
     EXPECT_EQ(s.dataDir, dataDir());
     ASSERT_EQ(s.order.size(), 16);
     EXPECT_EQ(s.order.first(), PortalSection::gaming);

@@ -18,6 +18,7 @@
 #include "ui/widgets/section_intro.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
@@ -93,6 +94,42 @@ TEST_F(SettingsShots, SyncCardsWhilePaused)
         }
     }
     SyncService::instance().peerPaused().set(QString());
+}
+
+// Settings opened from the welcome's "Pair another device" (a dialog over the window) in the
+// whole window, before and after "Show code" asked the keyring.
+TEST_F(SettingsShots, AfterTheKeyringQuestionInTheWindow)
+{
+    auto keyring = std::make_shared<MemoryCredentialStore>();
+    keyring->secrets.insert(sync_settings::kCode.name(), QStringLiteral("482913"));
+    CredentialStore::setInstance(keyring);
+    for (PortalSection s : allSections())
+        test::storeText(shell_settings::introSeen(s), QStringLiteral("seen"));
+    RootWindow win;
+    win.quit = [] {};
+    win.restart = [] {};
+    win.resize(1280, 800);
+    win.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&win));
+    QPushButton *pair = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        pair = win.findChild<QPushButton *>(QStringLiteral("pairDevice"));
+        return pair && pair->isVisible();
+    }));
+    QTest::mouseClick(pair, Qt::LeftButton);
+    SettingsScreen *page = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        page = win.findChild<SettingsScreen *>();
+        return page && page->isVisible() && page->loaded();
+    }));
+    EXPECT_EQ(keyring->calls, 0);
+    test::shoot(&win, QStringLiteral("settings_window_before_keyring"), 600);
+    DeviceSyncCard *card = page->deviceSync();
+    page->scroller()->ensureWidgetVisible(card, 0, 0);
+    QTest::mouseClick(card->showCodeButton(), Qt::LeftButton);
+    auto *line = card->findChild<QLabel *>(QStringLiteral("serverLabel"));
+    ASSERT_TRUE(waitFor([&] { return line->text().contains(QStringLiteral("482913")); }));
+    test::shoot(&win, QStringLiteral("settings_window_after_keyring"), 600);
 }
 
 } // namespace
