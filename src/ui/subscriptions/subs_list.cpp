@@ -4,6 +4,8 @@
 #include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
+#include "ui/kit/theme.h"
+#include "ui/subscriptions/renewal_band.h"
 #include "ui/widgets/money_text.h"
 
 #include <QLocale>
