@@ -69,9 +69,6 @@ public:
     // co_await the future. g++ 12 destroys a lambda that is written inside a co_await operand
     // twice, so a coroutine first stores the future in a local (auto job = run(...);) and then
     // awaits the local; tests/lint checks the tree for the unsafe form.
-    // Most jobs take microseconds, and a coroutine that suspends pays two thread wake-ups to be
-    // resumed; so run() watches the job for a short moment first, and a job that is done by then
-    // is awaited without suspending. Longer jobs are awaited as usual.
     template <typename F>
     auto run(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
     {
@@ -85,23 +82,14 @@ public:
                 },
                 m_writeRefusal);
         });
-        const auto until = std::chrono::steady_clock::now() + kAwaitSpin;
-        while (!fut.isFinished() && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
         return fut;
     }
-    static constexpr auto kAwaitSpin = std::chrono::microseconds(150);
     // Blocking form for code that has no event loop to await on (benchmarks, child processes).
-    // QFuture's own wait would run a job that has not started yet on the calling thread, beside
-    // whatever the worker is doing on the same connection; so wait until the worker has it.
+    // The future is the worker's promise: waiting on it runs nothing on the calling thread.
     template <typename F>
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {
         auto fut = run(std::move(fn));
-        // Most jobs take microseconds: poll briefly rather than pay for being woken.
-        const auto until = std::chrono::steady_clock::now() + StoreWorker::kLinger;
-        while (!fut.isFinished() && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
         if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
             fut.waitForFinished();
         else

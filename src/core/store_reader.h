@@ -129,11 +129,6 @@ QCoro::Task<std::invoke_result_t<F &, Sql &, const StoreReader::Guard &>> StoreR
         }
         promise->finish();
     });
-    // Most answers take well under a millisecond: watching for that long costs less than being
-    // woken by the future's watcher. A longer job is awaited as usual.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-    while (!future.isFinished() && std::chrono::steady_clock::now() < until)
-        std::this_thread::yield();
     co_return co_await future;
 }
 

@@ -28,19 +28,13 @@ void StoreWorker::post(std::function<void()> job)
             return;
         }
         m_queue.push_back(std::move(job));
-        m_queued.fetch_add(1, std::memory_order_release);
     }
-    m_wake.notify_one(); // no system call while the worker is still polling
+    m_wake.notify_one();
 }
 
 void StoreWorker::loop()
 {
     for (;;) {
-        if (m_queued.load(std::memory_order_acquire) == 0) {
-            const auto until = std::chrono::steady_clock::now() + kLinger;
-            while (m_queued.load(std::memory_order_acquire) == 0 && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
-        }
         std::function<void()> job;
         {
             std::unique_lock lock(m_mutex);
@@ -49,7 +43,6 @@ void StoreWorker::loop()
                 return; // stopping, nothing left
             job = std::move(m_queue.front());
             m_queue.pop_front();
-            m_queued.fetch_sub(1, std::memory_order_relaxed);
         }
         job();
     }

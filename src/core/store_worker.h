@@ -1,11 +1,7 @@
-// The store's one worker thread: jobs run in the order they are posted, one at a time.
-//
-// After a job it keeps polling the queue for a short while before it sleeps: callers await one
-// job and then post the next at once (a save, then the reload it causes), and waking a sleeping
-// thread costs far more than the statement itself.
+// The store's one worker thread: jobs run in the order they are posted, one at a time; between
+// jobs it sleeps on a condition variable.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,16 +23,12 @@ public:
     void retire();
     bool isWorkerThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
 
-    // How long the worker polls for the next job before it sleeps.
-    static constexpr auto kLinger = std::chrono::microseconds(300);
-
 private:
     void loop();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_queue;
-    std::atomic<int> m_queued{0};
     bool m_stop = false;
     bool m_inline = false;
     std::thread m_thread;

@@ -3,8 +3,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -156,6 +159,56 @@ TEST(Layering, ScreensReloadOnlyThroughTheirBinding)
             hits << path;
     }
     EXPECT_TRUE(hits.isEmpty()) << "a LiveReload made outside bindScreen:\n"
+                                << hits.join(QLatin1Char('\n')).toStdString();
+}
+
+// Loaders (src/ui/<section>/*_data.cpp and .h) are widget-free: run alone by tests and
+// benchmarks, they reach no Qt Widgets header and not the theme, neither directly nor through
+// the project headers they include. Colours and fonts belong to the views that draw.
+TEST(Layering, LoadersIncludeNoWidgetOrTheme)
+{
+    static const QRegularExpression include(QStringLiteral(R"(^\s*#\s*include\s*[<"]([^>"]+)[>"])"),
+                                            QRegularExpression::MultilineOption);
+    const QSet<QString> widgets = widgetHeaders();
+    ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget"))) << "Qt Widgets headers not found";
+    const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
+    const QString theme = QStringLiteral("ui/kit/theme.h");
+    // What a file includes that a loader may not reach, as "include (through a > b)"; project
+    // headers are followed once each.
+    QHash<QString, QStringList> reached;
+    std::function<QStringList(const QString &)> refused = [&](const QString &file) -> QStringList {
+        if (auto known = reached.constFind(file); known != reached.constEnd())
+            return *known;
+        reached.insert(file, {}); // a cycle ends here
+        QFile f(src.filePath(file));
+        QStringList out;
+        if (f.open(QIODevice::ReadOnly)) {
+            auto m = include.globalMatch(QString::fromUtf8(f.readAll()));
+            while (m.hasNext()) {
+                const QString target = m.next().captured(1);
+                if (target == theme || target.startsWith(QLatin1String("QtWidgets/")) ||
+                    (!target.contains(QLatin1Char('/')) && widgets.contains(target)))
+                    out << target;
+                else if (QFileInfo::exists(src.filePath(target)))
+                    for (const QString &deeper : refused(target))
+                        out << deeper + QStringLiteral(" < ") + target;
+            }
+        }
+        reached.insert(file, out);
+        return out;
+    };
+    QStringList hits;
+    int loaders = 0;
+    QDirIterator it(src.filePath(QStringLiteral("ui")), {QStringLiteral("*_data.cpp"), QStringLiteral("*_data.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = src.relativeFilePath(it.next());
+        ++loaders;
+        for (const QString &hit : refused(file))
+            hits << file + QStringLiteral(": ") + hit;
+    }
+    EXPECT_GT(loaders, 20);
+    EXPECT_TRUE(hits.isEmpty()) << "a loader reaches widget or theme code (move it to a view):\n"
                                 << hits.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -11,6 +11,12 @@
 #include <QNetworkAccessManager>
 #include <QTimer>
 #include <iostream>
+#if __has_include(<features.h>)
+#include <features.h>
+#endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace vexo;
 using namespace vexo::test;
@@ -134,11 +140,14 @@ constexpr qint64 kMiB = qint64(1) << 20;
 
 TEST_F(SyncAnswerCapTest, SevenHundredMiBAnswersAreRefusedWithoutBeingHeld)
 {
-    // The heap as the app sets it up at its start. Left to adapt, the allocator raises its
-    // threshold for mappings once the first megabyte buffers are freed, and later ones stay in
-    // the heap: the resident set then swings by tens of megabytes from run to run with what
-    // happens to be free, not with what is held.
+    // The heap as the app sets it up at its start, and the allocator's threshold for mappings
+    // held where it starts: left to adapt, it rises once the first megabyte buffers are freed and
+    // later ones stay in the heap, so the resident set would swing by tens of megabytes from run
+    // to run with what happens to be free, not with what is held.
     prepareStartHeap();
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 128 << 10);
+#endif
     StreamingPeer peer(port);
     ASSERT_TRUE(peer.listening);
     const QString art = QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("art"));

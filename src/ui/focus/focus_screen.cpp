@@ -10,6 +10,7 @@
 #include "ui/focus/focus_timer_card.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/role_label.h"
@@ -25,18 +26,6 @@
 namespace vexo {
 
 namespace {
-
-QScrollArea *scrollOf(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
@@ -85,8 +74,8 @@ FocusScreen::FocusScreen(QWidget *parent, FocusService *service)
     auto *right = new QWidget;
     m_rightCol = new QVBoxLayout(right);
     m_rightCol->setContentsMargins(0, 0, 4, 0);
-    m_leftScroll = scrollOf(left);
-    m_rightScroll = scrollOf(right);
+    m_leftScroll = kit::scrollArea(left, nullptr, true);
+    m_rightScroll = kit::scrollArea(right, nullptr, true);
     auto *body = new QHBoxLayout;
     body->setSpacing(18);
     body->addWidget(m_leftScroll, 2);

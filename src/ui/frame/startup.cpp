@@ -55,7 +55,6 @@ namespace {
 int g_lockFd = -1;
 RootWindow *g_root = nullptr;
 std::function<void(QWidget *)> g_onFirstFrame;
-constexpr int kHeapTrimMs = 2000;
 
 QCoro::Task<> initReminders()
 {
@@ -104,17 +103,6 @@ QCoro::Task<> openDatabase(Opening opening)
     opening.waitForFinished(); // rethrows the open's error
 }
 
-// Every few seconds the heap's free pages go back to the system: dialogs, snapshots replaced by a
-// reload and pictures drawn once leave free blocks between live ones, which the allocator would
-// keep resident for good.
-void startHeapTrim()
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(kHeapTrimMs);
-    QObject::connect(timer, &QTimer::timeout, &releaseFreeHeap);
-    timer->start();
-}
-
 // After the first frame: the background services, then the trace goes to disk.
 QCoro::Task<> afterFirstFrame()
 {
@@ -141,7 +129,8 @@ QCoro::Task<> afterFirstFrame()
     BootTrace::flush();
     if (g_root)
         g_root->setWindowIcon(appIcon());
-    startHeapTrim();
+    // What only the start needed (the font files read, the first loads' rows) is free now.
+    releaseFreeHeap();
 }
 
 // Calls `fn` once, on the event-loop turn after the window's first expose has been painted.
@@ -248,9 +237,6 @@ QCoro::Task<> startup(Opening opening)
     BootTrace::mark(QStringLiteral("window manager"));
 
     (void)g_root->winId(); // the native window now, so its first expose can be watched
-    // Every library the first frame needs is loaded and set up by now: the loader's tables go
-    // before the frame lifts the resident set to its peak.
-    releaseLoaderTables();
     new FirstFrame(g_root->windowHandle(), [] { runLogged(afterFirstFrame()); });
     g_root->show();
 }

@@ -4,7 +4,6 @@
 #include "core/clock.h"
 #include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
-#include "ui/kit/theme.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,24 +73,6 @@ const QList<Mood> &journalMoods()
                                    {4, QStringLiteral("Good"), QStringLiteral("🙂")},
                                    {5, QStringLiteral("Great"), QStringLiteral("😄")}};
     return moods;
-}
-
-QColor journalMoodColor(int mood)
-{
-    switch (mood) {
-    case 1:
-        return Vexo::err;
-    case 2:
-        return QColor(0xFFE78B4E);
-    case 3:
-        return Vexo::warn;
-    case 4:
-        return QColor(0xFF7BC96F);
-    case 5:
-        return Vexo::ok;
-    default:
-        return Vexo::panel2;
-    }
 }
 
 QString journalMoodEmoji(int mood)

@@ -5,7 +5,6 @@
 #include "core/records/tracking.h"
 #include "ui/kit/section_loader.h"
 
-#include <QColor>
 #include <QDate>
 #include <QList>
 #include <QSet>
@@ -38,8 +37,7 @@ struct Mood {
     QString name;
     QString emoji;
 };
-const QList<Mood> &journalMoods(); // 1 .. 5
-QColor journalMoodColor(int mood);
+const QList<Mood> &journalMoods();  // 1 .. 5
 QString journalMoodEmoji(int mood); // "📄" for no mood
 
 // How many earlier entries the section lists.

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "ui/journal/journal_data.h"
+#include "ui/journal/journal_month.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"

@@ -3,6 +3,7 @@
 #include "ui/journal/journal_data.h"
 #include "ui/kit/shaped_label.h"
 #include "ui/kit/shaped_text.h"
+#include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
 
@@ -17,6 +18,24 @@
 #include <cmath>
 
 namespace vexo {
+
+QColor journalMoodColor(int mood)
+{
+    switch (mood) {
+    case 1:
+        return Vexo::err;
+    case 2:
+        return QColor(0xFFE78B4E);
+    case 3:
+        return Vexo::warn;
+    case 4:
+        return QColor(0xFF7BC96F);
+    case 5:
+        return Vexo::ok;
+    default:
+        return Vexo::panel2;
+    }
+}
 
 namespace {
 constexpr int kGap = 4;

@@ -5,6 +5,7 @@
 #include "core/records/tracking.h"
 #include "ui/kit/kept_pictures.h"
 
+#include <QColor>
 #include <QHash>
 #include <QWidget>
 
@@ -12,6 +13,9 @@ class QLabel;
 class QToolButton;
 
 namespace vexo {
+
+// A mood's colour (1 .. 5) on the month's days and the editor's mood buttons; a panel's for none.
+QColor journalMoodColor(int mood);
 
 class JournalMonthGrid : public QWidget {
     Q_OBJECT

@@ -11,6 +11,7 @@
 #include "ui/kit/day_watch.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/shaped_label.h"
 #include "ui/widgets/card_frame.h"
 #include "ui/widgets/css_font.h"
@@ -31,18 +32,6 @@
 namespace vexo {
 
 namespace {
-
-QScrollArea *scrollOf(QWidget *content)
-{
-    auto *area = new QScrollArea;
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setWidget(content);
-    area->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return area;
-}
 
 QWidget *statTile(const QString &caption, QLabel *&value)
 {
@@ -116,8 +105,8 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     m_rightCol = new QVBoxLayout(right);
     m_rightCol->setContentsMargins(0, 0, 4, 0);
     m_rightCol->setSpacing(14);
-    m_leftScroll = scrollOf(left);
-    m_rightScroll = scrollOf(right);
+    m_leftScroll = kit::scrollArea(left, nullptr, true);
+    m_rightScroll = kit::scrollArea(right, nullptr, true);
     m_rightScroll->setFixedWidth(320);
     auto *body = new QHBoxLayout;
     body->setSpacing(16);

@@ -1,5 +1,6 @@
 #include "ui/kit/screen_binding.h"
 
+#include "core/start_heap.h"
 #include "ui/kit/day_watch.h"
 
 #include <QWidget>
@@ -50,6 +51,8 @@ void ScreenBinding::failed(const QString &error)
 
 void ScreenBinding::shownNow()
 {
+    if (m_shown)
+        releaseFreeHeap(); // the snapshot it replaced is gone
     m_shown = true;
     ++m_applied;
     m_failure.clear();

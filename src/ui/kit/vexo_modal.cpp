@@ -1,9 +1,11 @@
 #include "ui/kit/vexo_modal.h"
 
+#include "core/start_heap.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/theme.h"
 
 #include <QBackingStore>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -246,6 +248,9 @@ QCoro::Task<int> runModal(VexoModal *dialog)
         // their own frame, which ends once this returns: a second accept or finish before the
         // dialog is freed must reach none of them.
         QObject::disconnect(guard.data(), nullptr, guard.data(), nullptr);
+        // Once the dialog and its widgets are freed, their pages go back to the system.
+        QObject::connect(guard.data(), &QObject::destroyed, QCoreApplication::instance(), &releaseFreeHeap,
+                         Qt::QueuedConnection);
         guard->deleteLater();
     }
     co_return latch.result;

@@ -1,5 +1,6 @@
 #include "ui/shell/content_host.h"
 
+#include "core/start_heap.h"
 #include "ui/kit/fade_veil.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
@@ -39,6 +40,7 @@ ContentHost::ContentHost(QWidget *parent) : QWidget(parent)
         m_offset = 0;
         m_veil->clear();
         layoutStack();
+        releaseFreeHeap(); // what the section left behind held for its last frames
     });
 }
 

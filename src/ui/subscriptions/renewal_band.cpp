@@ -13,6 +13,13 @@
 
 namespace vexo {
 
+VColor subsDueColor(int days)
+{
+    if (days <= 7)
+        return VColor::err;
+    return days <= 30 ? VColor::warn : VColor::muted;
+}
+
 namespace {
 constexpr int kPad = 12, kHead = 22, kChipH = 30, kGap = 8, kNameMax = 180;
 const QString kYearly = QStringLiteral("YEARLY");

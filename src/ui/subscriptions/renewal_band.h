@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ui/kit/kept_pictures.h"
+#include "ui/kit/theme.h"
 #include "ui/subscriptions/subs_data.h"
 
 #include <QWidget>
@@ -10,6 +11,9 @@
 #include <optional>
 
 namespace vexo {
+
+// The colour of a renewal `days` away: err up to 7 days, warn up to 30, muted beyond.
+VColor subsDueColor(int days);
 
 class SubsBand : public QWidget {
     Q_OBJECT

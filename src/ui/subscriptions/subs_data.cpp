@@ -146,13 +146,6 @@ QList<int> subsFiltered(const SubsSnapshot &s, const SubsFilter &f)
     return out;
 }
 
-VColor subsDueColor(int days)
-{
-    if (days <= 7)
-        return VColor::err;
-    return days <= 30 ? VColor::warn : VColor::muted;
-}
-
 QString subsBandDue(int days)
 {
     if (days == 0)

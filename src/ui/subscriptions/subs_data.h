@@ -5,7 +5,6 @@
 
 #include "core/records/finance.h"
 #include "ui/kit/section_loader.h"
-#include "ui/kit/theme.h"
 
 #include <QDate>
 #include <QList>
@@ -76,8 +75,6 @@ SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filt
 // Indices into `s.rows`, filtered and sorted by keys computed at load.
 QList<int> subsFiltered(const SubsSnapshot &s, const SubsFilter &f);
 
-// err up to 7 days, warn up to 30, muted beyond.
-VColor subsDueColor(int days);
 QString subsBandDue(int days);   // "today!", "in 1 day", "in 5 days"
 QString subsRowDue(int days);    // "today", "1 d"
 QString subsMobileDue(int days); // "today", "in 1d"

@@ -4,7 +4,9 @@
 #include "ui/kit/framed_box.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
+#include "ui/subscriptions/renewal_band.h"
 #include "ui/widgets/money_text.h"
 
 #include <QMouseEvent>
