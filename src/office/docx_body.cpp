@@ -425,7 +425,7 @@ private:
             return m_names.skip(m_reader); // the reading's size and place; a table's layout
         if (local == "altChunk"_L1)
             return altChunk();
-        if (m_inParaProps > 0 && m_stack.size() == m_paraPropsDepth) {
+        if (m_inParaProps > 0 && m_stack.size() == m_paraPropsDepth && !m_open.isEmpty()) {
             if (!paraProp(local))
                 return;
         } else if (local == "sdt"_L1) {

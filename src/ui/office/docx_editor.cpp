@@ -333,7 +333,9 @@ QCoro::Task<> DocxEditorView::attachImage()
 QCoro::Task<> DocxEditorView::save()
 {
     QPointer<DocxEditorView> self(this);
-    if (!m_dropped.isEmpty()) {
+    // A document holding text the reader cannot show is not saved at all (writeDocx says why):
+    // no question first.
+    if (!m_dropped.isEmpty() && m_kept.unreadable.isEmpty()) {
         bool yes = false;
         if (confirmOverride()) {
             yes = confirmOverride()();

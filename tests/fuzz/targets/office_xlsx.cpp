@@ -6,6 +6,8 @@
 #include "office/office_error.h"
 #include "office/xlsx_workbook.h"
 
+#include <cmath>
+
 using namespace vexo;
 using namespace vexo::fuzz;
 
@@ -51,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         (void)book->cell(s, 0, 0);
         (void)book->cell(s, book->rowCount(s), book->columnCount(s));
     }
+    // A number typed into a cell, whatever its format (a percent one divides it), stays finite.
+    const XlsxValue typed = book->typedValue(0, 0, 0, QStringLiteral("42"));
+    FUZZ_CHECK(typed.kind() != XlsxValue::Kind::Decimal || std::isfinite(typed.toDecimal()), shown);
     book->setCell(0, 1, 1, XlsxValue::text(QStringLiteral("a < b & \"c\"")));
     const QByteArray saved = book->encode();
     const QString refused = refusalOf([&] { book->checkSaved(saved); });
