@@ -160,7 +160,10 @@ public:
     // ---- pre-sync snapshots ----
     // The export document in <data folder>/presync/pre-sync-<stamp><seconds>[-<n>].json: every
     // snapshot has a name of its own (the n-th of one second is numbered), so none replaces
-    // another; the 3 newest are kept. Never fails: a sync goes on without its snapshot.
+    // another. Kept: the 3 newest, and the ways back after a loss: of the snapshots that hold
+    // more records than every later one (the count in a hidden ".<name>.rows" beside each), the
+    // 4 newest and the oldest, which holds the most. So a way back outlasts any burst of merges
+    // after a loss, on at most eight files. Never fails: a sync goes on without its snapshot.
     static QCoro::Task<> preSyncSnapshot();
     // The same, but throws SnapshotError ("Could not save a pre-sync snapshot: <error>");
     // returns the file's path.

@@ -59,11 +59,31 @@ QCoro::Task<HttpAnswer> httpFetch(QNetworkRequest request)
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
         co_return out;
+    out.body = reply->readAll();
+    if (!brokenOff(*reply, out.body.size()).isEmpty()) {
+        out.body.clear();
+        co_return out;
+    }
     out.reached = true;
     out.status = status.toInt();
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    out.body = reply->readAll();
     co_return out;
+}
+
+QString brokenOff(const QNetworkReply &reply, qint64 received)
+{
+    const QNetworkReply::NetworkError error = reply.error();
+    // Below 200: the connection, the time-out or abort, a proxy; 301 and 399: the protocol
+    // itself (a chunk cut off). The rest name HTTP statuses.
+    if ((error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+        error == QNetworkReply::ProtocolUnknownError || error == QNetworkReply::ProtocolFailure)
+        return reply.errorString();
+    // A decompressed body is longer than the length, which counts what was sent.
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed().toLower();
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if ((encoding.isEmpty() || encoding == "identity") && length.isValid() && length.toLongLong() != received)
+        return QStringLiteral("the answer ended after %1 of its %2 bytes").arg(received).arg(length.toLongLong());
+    return {};
 }
 
 QString decodeHttpText(const HttpAnswer &a)

@@ -7,6 +7,7 @@
 #include <qcoro/qcorotask.h>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 namespace vexo {
 
@@ -27,8 +28,15 @@ QNetworkAccessManager *newAppNetwork();
 QNetworkAccessManager &coverNetwork();
 
 // Sends `request` and collects the answer; the caller sets address, headers, redirect policy
-// and time-out.
+// and time-out. An answer that broke off (see brokenOff) is not reached: half a picture is none.
 QCoro::Task<HttpAnswer> httpFetch(QNetworkRequest request);
+
+// Why the finished `reply`'s body is not whole, `received` bytes of it having been read: the
+// transfer failed (the connection dropped, a time-out or abort, a broken chunk) or it ended
+// before its Content-Length. Empty when it is whole. An HTTP error status is an answer, not a
+// break. A body without a length that ends when the connection closes cannot be told from a
+// whole one here: the caller compares it with the size it expects, when it knows one.
+QString brokenOff(const QNetworkReply &reply, qint64 received);
 
 // The body as text in the answer's character set: UTF-8 for JSON that names none, ISO-8859-1
 // for anything else that names none or one that is not known.

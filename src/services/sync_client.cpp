@@ -1,5 +1,6 @@
 #include "services/sync_client.h"
 
+#include "services/http_fetch.h"
 #include "services/lan_http_server.h"
 #include "services/timer_source.h"
 
@@ -75,14 +76,25 @@ public:
         }
         return true;
     }
-    // The body as read, when it went to no device of the caller's.
-    QByteArray body()
+    // The body as read, when it went to no device of the caller's: a large one stays in its
+    // file, mapped, which `out` keeps for as long as it lives.
+    void giveBody(SyncReply &out)
     {
-        if (!m_spool)
-            return std::move(m_memory);
+        if (!m_spool) {
+            out.body = std::move(m_memory);
+            return;
+        }
+        m_spool->flush();
+        const qint64 size = m_spool->size();
+        if (uchar *mapped = m_spool->map(0, size)) {
+            out.body = QByteArray::fromRawData(reinterpret_cast<const char *>(mapped), size);
+            out.backing = std::move(m_spool);
+            return;
+        }
         m_spool->seek(0);
-        return m_spool->readAll();
+        out.body = m_spool->readAll();
     }
+    qint64 total() const { return m_total; }
     // Why the answer was refused; empty when it was not.
     const QString &problem() const { return m_problem; }
     bool tooLarge() const { return m_tooLarge; }
@@ -162,6 +174,8 @@ QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std:
     req.setRawHeader("x-sync-code", m_code.toUtf8());
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // The length then counts the bytes read, so an answer cut short is told from a whole one.
+    req.setRawHeader("Accept-Encoding", "identity");
     if (method == "POST")
         req.setHeader(QNetworkRequest::ContentTypeHeader, asset ? QByteArrayLiteral("application/octet-stream")
                                                                 : QByteArrayLiteral("application/json; charset=utf-8"));
@@ -208,23 +222,23 @@ QCoro::Task<SyncReply> SyncClient::request(QByteArray method, QString path, std:
     timer->stop();
     reader->read();
     if (!reader->problem().isEmpty())
-        throw SyncError(reader->problem());
+        throw SyncError(reader->problem(), reader->tooLarge());
+    const QString timeoutText = QStringLiteral("%1 did not answer within %2 s")
+                                    .arg(m_host)
+                                    .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count());
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (*timedOut && !status.isValid())
-        throw SyncError(QStringLiteral("%1 did not answer within %2 s")
-                            .arg(m_host)
-                            .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+    if (*timedOut && (!status.isValid() || reply->error() == QNetworkReply::OperationCanceledError))
+        throw SyncError(timeoutText);
     if (!status.isValid())
         throw SyncError(reply->errorString());
+    // Half an answer is none: what a caller's device holds of it is not to be kept.
+    if (const QString broken = brokenOff(*reply, reader->total()); !broken.isEmpty())
+        throw SyncError(QStringLiteral("the transfer from %1 broke off: %2").arg(m_host, broken));
     SyncReply out;
     out.status = status.toInt();
     out.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    out.body = reader->body();
-    if (*timedOut && reply->error() == QNetworkReply::OperationCanceledError)
-        throw SyncError(QStringLiteral("%1 did not answer within %2 s")
-                            .arg(m_host)
-                            .arg(std::chrono::duration_cast<std::chrono::seconds>(timeout).count()));
+    reader->giveBody(out);
     co_return out;
 }
 

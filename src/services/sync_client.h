@@ -5,13 +5,18 @@
 //
 // Every answer is read as it arrives and has a cap (answerCap): an answer over it, announced or
 // sent, is dropped at once and thrown as SyncError. What is not handed to a device of the
-// caller's is held in memory only up to kInMemory; the rest waits in a temporary file until the
-// answer is whole, so a peer answering with more than the cap costs no memory.
+// caller's is held in memory only up to kInMemory; the rest waits in a temporary file, which the
+// reply maps instead of reading it back, so a large answer costs no memory until it is decoded.
+// Only a whole answer is one: a transfer that breaks off (a network error, a time-out, fewer
+// bytes than its Content-Length) is thrown as SyncError, and nothing written to a caller's
+// device may be kept.
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <qcoro/qcorotask.h>
 #include <stdexcept>
@@ -21,10 +26,19 @@ class QNetworkAccessManager;
 
 namespace vexo {
 
-// A sync that could not reach the other device; what() is the text to show.
+// A sync that could not reach the other device, or whose answer this device refused (over its
+// cap); what() is the text to show.
 class SyncError : public std::runtime_error {
 public:
-    explicit SyncError(const QString &message) : std::runtime_error(message.toStdString()) {}
+    explicit SyncError(const QString &message, bool refused = false)
+        : std::runtime_error(message.toStdString()), m_refused(refused)
+    {
+    }
+    // The other device answered, and this device refused the answer: trying again gets the same.
+    bool refusedAnswer() const { return m_refused; }
+
+private:
+    bool m_refused;
 };
 
 // What a request sends: bytes, or a file read as it goes out (a whole export of a large store never
@@ -51,6 +65,8 @@ struct SyncReply {
     int status = 0;
     QByteArray contentType;
     QByteArray body;
+    // The temporary file a large body is mapped from; body is valid while the reply lives.
+    std::shared_ptr<QFile> backing;
     // The body decoded with the charset the content type names (UTF-8 when none or unknown).
     QString text() const;
 };

@@ -49,7 +49,8 @@ QCoro::Task<std::optional<QString>> SyncService::autoSyncIfEnabled()
         if (!paired)
             co_return std::nullopt;
         const QDateTime now = Clock::current();
-        if (m_lastAutoSync.secsTo(now) <= kAutoAfterSecs || m_peerPause.holdsBack(paired->host, now))
+        if (m_lastAutoSync.secsTo(now) <= kAutoAfterSecs || m_peerPause.holdsBack(paired->host, now) ||
+            m_peerRefusal.holdsBack(paired->host, paired->code, now))
             co_return std::nullopt;
         m_lastAutoSync = now;
         auto merging = merge(paired->host, paired->code, true);
@@ -87,13 +88,25 @@ QCoro::Task<> SyncService::_pollRemote()
     try {
         auto asking = pairing(true);
         const std::optional<Pairing> paired = co_await asking;
-        if (!paired)
+        if (!paired || m_peerRefusal.holdsBack(paired->host, paired->code, Clock::current()))
             co_return;
         SyncClient peer = client(paired->host, paired->code);
         auto infoAsking = peer.request("GET", QLatin1String(kInfo), kPollInfoTimeout);
-        const SyncReply reply = co_await infoAsking;
+        SyncReply reply;
+        try {
+            reply = co_await infoAsking;
+        } catch (const SyncError &e) {
+            if (!e.refusedAnswer())
+                throw;
+            answerRefused(paired->host, paired->code, QString::fromUtf8(e.what()));
+            co_return;
+        }
+        // Asking on would count as a guess there at every poll.
+        if (reply.status == 403)
+            codeRefused(paired->host, paired->code);
         if (reply.status != 200)
             co_return;
+        m_peerRefusal.codeTaken();
         const QJsonObject info = QJsonDocument::fromJson(utf8Of(reply)).object();
         // An older version says nothing of a pause; this one says it in every answer.
         const QJsonValue paused = info.value(QStringLiteral("paused"));
@@ -133,7 +146,7 @@ QCoro::Task<> SyncService::_liveMerge(std::optional<QString> peerRev)
         if (!paired || m_clientBusy || m_serverBusy)
             co_return;
         const QDateTime now = Clock::current();
-        if (m_peerPause.holdsBack(paired->host, now))
+        if (m_peerPause.holdsBack(paired->host, now) || m_peerRefusal.holdsBack(paired->host, paired->code, now))
             co_return;
         const bool snapshot = m_lastLiveSnapshot.secsTo(now) > kLiveSnapshotAfterSecs;
         if (snapshot)

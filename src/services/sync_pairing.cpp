@@ -152,6 +152,18 @@ void FailureLimiter::failed(const QHostAddress &address, const QDateTime &now)
 
 void FailureLimiter::succeeded(const QHostAddress &address) { m_entries.remove(keyOf(address)); }
 
+void PairedAddresses::add(const QHostAddress &address, const QDateTime &now)
+{
+    m_seen.insert(FailureLimiter::keyOf(address), now);
+    if (m_seen.size() <= kMax)
+        return;
+    auto oldest = m_seen.begin();
+    for (auto it = m_seen.begin(); it != m_seen.end(); ++it)
+        if (it.value() < oldest.value())
+            oldest = it;
+    m_seen.erase(oldest);
+}
+
 bool GuessBackoff::failed(const QDateTime &now)
 {
     if (m_last.isValid() && m_last.secsTo(now) >= kQuietSecs)

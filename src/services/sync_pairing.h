@@ -80,6 +80,8 @@ public:
         m_entries.clear();
         m_pruneAt = kPruneFrom;
     }
+    // The address as one text, an IPv4-mapped IPv6 form as the IPv4 one.
+    static QString keyOf(const QHostAddress &address);
 
 private:
     static constexpr qsizetype kPruneFrom = 4096;
@@ -88,17 +90,33 @@ private:
         QDateTime last;  // the latest wrong code
         QDateTime until; // invalid: not refused
     };
-    static QString keyOf(const QHostAddress &address);
     QHash<QString, Entry> m_entries;
     qsizetype m_pruneAt = kPruneFrom;
 };
 
 // Bounds guessing for the whole server, whatever addresses the guesses come from: after
-// kFreeFailures wrong codes, each further one makes every code wait (refused unchecked) for a
+// kFreeFailures wrong codes, each further one makes every code from an address not yet paired
+// (below) wait (refused unchecked) for a
 // time that doubles from kFirstWaitSecs up to kMaxWaitSecs. The count falls back to zero only
 // after kQuietSecs without a wrong code; a right code does not lower it, since a paired device
 // asking every few seconds would otherwise give a guesser a fresh allowance each time. At the
 // most a guesser gets about 24 codes checked a day: the 900,000 codes take about a century.
+// The addresses that presented the right code: their codes are checked while the others wait,
+// so a guesser slows only itself. A wrong code from one forgets it, and it waits like any other
+// from then on: a guesser behind a paired address gets one check per right code it follows.
+class PairedAddresses {
+public:
+    static constexpr qsizetype kMax = 64; // the oldest goes first; a few devices are paired
+
+    bool contains(const QHostAddress &address) const { return m_seen.contains(FailureLimiter::keyOf(address)); }
+    void add(const QHostAddress &address, const QDateTime &now);
+    void remove(const QHostAddress &address) { m_seen.remove(FailureLimiter::keyOf(address)); }
+    void clear() { m_seen.clear(); }
+
+private:
+    QHash<QString, QDateTime> m_seen;
+};
+
 class GuessBackoff {
 public:
     static constexpr int kFreeFailures = 5;

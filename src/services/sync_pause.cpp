@@ -120,4 +120,28 @@ bool PeerPause::holdsBack(const QString &host, const QDateTime &now) const
     return !m_host.isEmpty() && host == m_host && m_at.secsTo(now) < kRecheckSecs;
 }
 
+void PeerRefusal::record(const QString &host, const QString &code, Kind kind, const QString &line, const QDateTime &at)
+{
+    m_host = host;
+    m_code = code;
+    m_kind = kind;
+    m_at = at;
+    state.set(line);
+}
+
+void PeerRefusal::clear()
+{
+    m_host.clear();
+    m_code.clear();
+    m_at = QDateTime();
+    state.set(QString());
+}
+
+bool PeerRefusal::holdsBack(const QString &host, const QString &code, const QDateTime &now) const
+{
+    if (m_host.isEmpty() || host != m_host || code != m_code)
+        return false;
+    return m_kind == Kind::code || m_at.secsTo(now) < kRecheckSecs;
+}
+
 } // namespace vexo::sync_pause

@@ -68,4 +68,35 @@ private:
     QDateTime m_at;
 };
 
+// What this device knows of a refusal between it and the paired device: the other device
+// refused this pairing code (every try would count as a guess there), or this device refused
+// the other's answer (impossible change times, over the cap, not a document; every try sends
+// the whole database again). Live and automatic sync send that device nothing while it holds:
+// a refused code until the user syncs by hand or pairs with another address or code; a refused
+// answer until then, the other device answers otherwise, or kRecheckSecs have passed since,
+// when one merge tries again.
+class PeerRefusal {
+public:
+    static constexpr qint64 kRecheckSecs = PeerPause::kRecheckSecs;
+    enum class Kind { code, answer };
+
+    void record(const QString &host, const QString &code, Kind kind, const QString &line, const QDateTime &at);
+    void clear();
+    // The other device took the code: a refused code is forgotten, a refused answer is not.
+    void codeTaken()
+    {
+        if (m_kind == Kind::code)
+            clear();
+    }
+    bool holdsBack(const QString &host, const QString &code, const QDateTime &now) const;
+    // The sentence for the device sync card; "" while nothing is refused.
+    ServiceStatus state{QString()};
+
+private:
+    QString m_host;
+    QString m_code;
+    Kind m_kind = Kind::code;
+    QDateTime m_at;
+};
+
 } // namespace vexo::sync_pause

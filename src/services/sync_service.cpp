@@ -70,6 +70,11 @@ QCoro::Task<bool> downloadOne(SyncClient peer, AssetEntry entry, QString dataDir
         const SyncReply got = co_await fetching;
         if (got.status != 200)
             throw std::runtime_error(QStringLiteral("HTTP %1").arg(got.status).toStdString());
+        // An answer without a length ends when the connection does: fewer bytes than listed is a
+        // file cut off, not a smaller one (a file changed there since is fetched at the next sync).
+        if (out->pos() != entry.size)
+            throw std::runtime_error(
+                QStringLiteral("%1 of %2 bytes arrived").arg(out->pos()).arg(entry.size).toStdString());
         // Checked again as it is kept: the file here may have changed since the lists were read.
         QFuture<bool> keeping =
             QtConcurrent::run([saving = std::shared_ptr<QSaveFile>(std::move(out)), modifiedMs = entry.modifiedMs] {
@@ -128,8 +133,7 @@ SyncService::~SyncService() = default;
 void SyncService::reset()
 {
     stop();
-    m_limiter.clear();
-    m_backoff.clear();
+    m_paired.clear();
     m_refusalTimer.reset();
     codeRefusal.set(QString());
     m_bind = QHostAddress(QHostAddress::AnyIPv4);
@@ -147,6 +151,7 @@ void SyncService::reset()
     QObject::disconnect(m_mutations);
     m_lastMerged.reset();
     m_peerPause.clear();
+    m_peerRefusal.clear();
 }
 
 void SyncService::setEndpoint(const QHostAddress &address, quint16 port)
@@ -251,6 +256,8 @@ void SyncService::stop()
         m_server->close();
         m_server.reset();
     }
+    // The user turning the server off and on lets every device try again.
+    clearCodeWaits();
     m_serverCode.clear();
     status.set(QStringLiteral("off"));
 }
@@ -266,35 +273,50 @@ QCoro::Task<> SyncService::_stamp(QString what)
 std::optional<HttpResponse> SyncService::gate(const HttpRequest &head)
 {
     const QDateTime now = Clock::current();
-    if (m_backoff.refusing(now) || m_limiter.blocked(head.peer, now))
+    // A device that presented the right code before is checked at its own pace (its address's
+    // limit) while the server-wide wait holds back everyone else.
+    const bool paired = m_paired.contains(head.peer);
+    if ((!paired && m_backoff.refusing(now)) || m_limiter.blocked(head.peer, now))
         return HttpResponse::empty(403);
     const bool hasCode = head.headers.contains("x-sync-code");
     if (!hasCode || !sync_pairing::sameCode(head.header("x-sync-code"), m_serverCode)) {
         m_limiter.failed(head.peer, now);
+        m_paired.remove(head.peer);
         // A request without a code guesses nothing (a browser, a scanner of the network): only
         // its address counts it, so it cannot make the paired device wait.
         if (hasCode && m_backoff.failed(now))
-            refuseCodes(now);
+            refuseCodes(now, head.peer);
         return HttpResponse::empty(403);
     }
     m_limiter.succeeded(head.peer);
+    m_paired.add(head.peer, now);
     return std::nullopt;
 }
 
-void SyncService::refuseCodes(const QDateTime &now)
+void SyncService::clearCodeWaits()
+{
+    m_limiter.clear();
+    m_backoff.clear();
+    if (m_refusalTimer)
+        m_refusalTimer->stop();
+    codeRefusal.set(QString());
+}
+
+void SyncService::refuseCodes(const QDateTime &now, const QHostAddress &from)
 {
     const QDateTime until = m_backoff.until();
-    codeRefusal.set(codeRefusalLine(until));
+    codeRefusal.set(codeRefusalLine(until, FailureLimiter::keyOf(from)));
     if (!m_refusalTimer)
         m_refusalTimer = TimerSource::instance().make([this] { codeRefusal.set(QString()); }, false);
     m_refusalTimer->start(std::chrono::milliseconds(std::max<qint64>(1, now.msecsTo(until))));
 }
 
-QString SyncService::codeRefusalLine(const QDateTime &until)
+QString SyncService::codeRefusalLine(const QDateTime &until, const QString &from)
 {
-    return QStringLiteral("Too many wrong pairing codes were tried: every code, the right one too, is refused until "
-                          "%1.")
-        .arg(until.toString(QStringLiteral("HH:mm:ss")));
+    return QStringLiteral("Wrong pairing codes were tried, the last from %1: devices that have not synced with this "
+                          "one yet are refused until %2. A device already paired keeps syncing; showing the pairing "
+                          "code again lets a new device in at once.")
+        .arg(from, until.toString(QStringLiteral("HH:mm:ss")));
 }
 
 QCoro::Task<HttpResponse> SyncService::handle(HttpRequest request)
@@ -451,7 +473,17 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
 
     SyncClient peer = client(host, code);
     auto posting = peer.request("POST", QStringLiteral("/merge"), kMergeTimeout, SyncBody::fromFile(doc->fileName()));
-    const SyncReply reply = co_await posting;
+    SyncReply reply;
+    try {
+        reply = co_await posting;
+    } catch (const SyncError &e) {
+        if (!e.refusedAnswer())
+            throw;
+        co_return answerRefused(host, code, whatOf(e));
+    }
+    if (reply.status == 403)
+        co_return codeRefused(host, code);
+    m_peerRefusal.codeTaken();
     if (reply.status == 404) {
         // An older build without /merge: the side with the later revision replaces the other.
         auto asking = _remoteRev(host, code);
@@ -479,8 +511,13 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     if (reply.status != 200)
         co_return QStringLiteral("Sync failed (HTTP %1).").arg(reply.status);
 
-    auto merging = SyncMerge::mergeText(utf8Of(reply));
-    const MergeResult result = co_await merging;
+    MergeResult result;
+    try {
+        auto merging = SyncMerge::mergeText(utf8Of(reply));
+        result = co_await merging;
+    } catch (const ops::DocumentError &e) {
+        co_return answerRefused(host, code, whatOf(e));
+    }
 
     int files = 0;
     std::optional<int> downloaded;
@@ -493,6 +530,7 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
         qCDebug(lcSync) << "[sync] asset exchange failed:" << e.what();
         files = downloaded.value_or(0);
     }
+    m_peerRefusal.clear();
     auto stamping = _stamp(QStringLiteral("merged with ") + host);
     co_await stamping;
 
@@ -501,6 +539,29 @@ QCoro::Task<QString> SyncService::mergeInner(QString host, QString code, bool sn
     co_return QStringLiteral("Merged \u2014 %1 record(s) updated here, %2 file(s) exchanged.")
         .arg(result.changes)
         .arg(files);
+}
+
+QString SyncService::codeRefused(const QString &host, const QString &code)
+{
+    const QString line = QStringLiteral("The other device refused this pairing code \u2014 check the code shown on "
+                                        "%1 and type it again. Live and automatic sync to it have stopped until you "
+                                        "sync by hand.")
+                             .arg(host);
+    m_peerRefusal.record(host, code, sync_pause::PeerRefusal::Kind::code, line, Clock::current());
+    return line;
+}
+
+QString SyncService::answerRefused(const QString &host, const QString &code, QString why)
+{
+    if (!why.endsWith(QLatin1Char('.')))
+        why += QLatin1Char('.');
+    const QString line = QStringLiteral("This device refused the answer of the other device (%1): %2 Live and "
+                                        "automatic sync to it wait until you sync by hand or it answers otherwise "
+                                        "(asked again every %3 minutes).")
+                             .arg(host, why)
+                             .arg(sync_pause::PeerRefusal::kRecheckSecs / 60);
+    m_peerRefusal.record(host, code, sync_pause::PeerRefusal::Kind::answer, line, Clock::current());
+    return line;
 }
 
 QCoro::Task<std::optional<QDateTime>> SyncService::_remoteRev(QString host, QString code)
@@ -534,6 +595,8 @@ QCoro::Task<QString> SyncService::push(QString host, QString code)
     SyncClient peer = client(host, code);
     auto posting = peer.request("POST", QStringLiteral("/push"), kPushTimeout, SyncBody::fromFile(doc->fileName()));
     const SyncReply reply = co_await posting;
+    if (reply.status == 403)
+        co_return codeRefused(host, code);
     if (reply.status == 400)
         co_return QStringLiteral("Push failed \u2014 the other device refused this device's data: %1")
             .arg(refusalOf(reply));
@@ -563,6 +626,8 @@ QCoro::Task<QString> SyncService::pull(QString host, QString code)
     SyncClient peer = client(host, code);
     auto fetching = peer.request("GET", QStringLiteral("/pull"), kPullTimeout);
     const SyncReply reply = co_await fetching;
+    if (reply.status == 403)
+        co_return codeRefused(host, code);
     if (reply.status != 200)
         co_return QStringLiteral("Pull failed (HTTP %1).").arg(reply.status);
     int rows = 0;

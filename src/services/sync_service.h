@@ -24,9 +24,11 @@
 // or lies more than a day ahead is refused (400) naming the table and the record. Guessing is
 // bounded for the whole server (GuessBackoff, services/sync_pairing.h): after 5 wrong codes (a
 // request without one guesses nothing) from any addresses, each further one makes every request
-// wait, answered 403 unchecked, for 1 s, 2 s, 4 s, … up to an hour, until a day passes without a
-// wrong code; and from the 10th wrong code or missing one of an address, that address gets 403
-// unchecked for a minute after each. Every answer closes its connection.
+// from an address not yet paired wait, answered 403 unchecked, for 1 s, 2 s, 4 s, … up to an hour, until a day passes
+// without a wrong code; and from the 10th wrong code or missing one of an address, that address gets 403 unchecked for
+// a minute after each. Those waits hold back only addresses that have not yet presented the right code: a paired device
+// is checked at its own pace (PairedAddresses), and a wrong code from it puts it back with the rest. Switching the
+// server off and on, or showing the pairing code, forgets the waits. Every answer closes its connection.
 //
 // The client merges both ways (merge), or replaces one side's data with the other's (push,
 // pull). Asset files keep their path below their asset folder on both sides; the lists carry
@@ -38,6 +40,9 @@
 // A push or a pull ends the pause. While the other device is paused (a merge answered 409, or
 // its /info says so) neither sends it anything until a sync the user starts, its /info saying
 // it is not paused, or five minutes since it last said it was, when one merge tries again.
+// Likewise when the other device refuses this pairing code (until a sync the user starts, or
+// another address or code) and when this device refuses the other's answer (impossible change
+// times, over the cap, not a document; rechecked like a pause): the device sync card says why.
 //
 // Pairing codes are secrets: this device's (sync_code) and the other device's
 // (sync_code_client) live in the credential store, or without a keyring in their device-local
@@ -105,10 +110,13 @@ public:
     void stop();
     bool isRunning() const { return m_server != nullptr; }
     ServiceStatus status;
-    // While every pairing code is refused after too many wrong ones: the sentence that says so
-    // and until when; empty otherwise.
+    // While codes from devices not yet paired are refused after too many wrong ones: the
+    // sentence that says so, from where the last came and until when; empty otherwise.
     ServiceStatus codeRefusal{QString()};
-    static QString codeRefusalLine(const QDateTime &until);
+    static QString codeRefusalLine(const QDateTime &until, const QString &from);
+    // Forgets every wait for wrong codes (the server switched off and on, the pairing code shown
+    // again for a new device).
+    void clearCodeWaits();
 
     // ---- the other device ----
     // sync_code_client, trimmed ("" when none); storing an empty code forgets it. Kept like
@@ -139,6 +147,9 @@ public:
     // What this device knows of the other device's pause (sync_pause::PeerPause::state):
     // "restore", "import", "unknown" or "".
     ServiceStatus &peerPaused() { return m_peerPause.state; }
+    // Why live and automatic sync hold back from the other device: it refused this pairing code,
+    // or this device refused its answer (sync_pause::PeerRefusal); "" while nothing is refused.
+    ServiceStatus &peerRefusal() { return m_peerRefusal.state; }
     bool clientBusy() const { return m_clientBusy; }
     bool serverBusy() const { return m_serverBusy; }
 
@@ -161,7 +172,7 @@ private:
     SyncClient client(const QString &host, const QString &code);
     QNetworkAccessManager &network();
     std::optional<HttpResponse> gate(const HttpRequest &head);
-    void refuseCodes(const QDateTime &now);
+    void refuseCodes(const QDateTime &now, const QHostAddress &from);
     QCoro::Task<HttpResponse> handle(HttpRequest request);
     QCoro::Task<HttpResponse> handleMerge(HttpRequest request);
     QCoro::Task<HttpResponse> handleAsset(HttpRequest request);
@@ -190,6 +201,7 @@ private:
     bool m_starting = false;
     FailureLimiter m_limiter;
     GuessBackoff m_backoff;
+    PairedAddresses m_paired;
     std::unique_ptr<ServiceTimer> m_refusalTimer; // clears codeRefusal when the wait ends
     QHostAddress m_bind = QHostAddress(QHostAddress::AnyIPv4);
     quint16 m_port = kSyncPort;
@@ -216,6 +228,10 @@ private:
     };
     std::optional<MergedState> m_lastMerged;
     sync_pause::PeerPause m_peerPause;
+    sync_pause::PeerRefusal m_peerRefusal;
+    // Records the refusal and answers the message that says it.
+    QString codeRefused(const QString &host, const QString &code);
+    QString answerRefused(const QString &host, const QString &code, QString why);
 };
 
 } // namespace vexo

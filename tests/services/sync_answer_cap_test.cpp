@@ -33,7 +33,8 @@ public:
     struct Answer {
         qint64 size = 0;
         bool announced = true;
-        QByteArray whole; // a small answer given whole instead
+        QByteArray whole;  // a small answer given whole instead
+        qint64 cutAt = -1; // the connection closes after this many bytes of the body
     };
 
     explicit StreamingPeer(quint16 port)
@@ -91,7 +92,7 @@ private:
                 s->disconnectFromHost();
                 return;
             }
-            *left = a.size;
+            *left = a.cutAt >= 0 ? a.cutAt : a.size;
             pump();
         });
     }
@@ -166,7 +167,13 @@ TEST_F(SyncAnswerCapTest, SevenHundredMiBAnswersAreRefusedWithoutBeingHeld)
         peer.answers[QStringLiteral("/merge")] = {700 * kMiB, announced, {}};
         peer.answers[QStringLiteral("/pull")] = {700 * kMiB, announced, {}};
         qint64 peak = 0;
-        EXPECT_EQ(runSampled(sync().merge(kPeer, QStringLiteral("123456")), peak), refusal) << announced;
+        // Refused, said on the device sync card, and live sync leaves the other device alone.
+        EXPECT_EQ(runSampled(sync().merge(kPeer, QStringLiteral("123456")), peak),
+                  QStringLiteral("This device refused the answer of the other device (127.0.0.2): the other device's "
+                                 "answer is larger than 512 MiB, so none of it was used. Live and automatic sync to it "
+                                 "wait until you sync by hand or it answers otherwise (asked again every 5 minutes)."))
+            << announced;
+        EXPECT_EQ(sync().peerRefusal().text().isEmpty(), false);
         worst = std::max(worst, peak);
         EXPECT_EQ(runSampled(sync().pull(kPeer, QStringLiteral("123456")), peak), refusal) << announced;
         worst = std::max(worst, peak);
@@ -193,6 +200,20 @@ TEST_F(SyncAnswerCapTest, SevenHundredMiBAnswersAreRefusedWithoutBeingHeld)
               QStringList{QStringLiteral("GET /asset?p=art%2Fc.bin")});
     EXPECT_LT(peer.streamed, 64 * kMiB); // not the 512 MiB the cap of any answer would let through
     EXPECT_EQ(filesUnder(art), QStringList{QStringLiteral("mine.png")}); // no file, no temporary one left
+
+    // Answers under the cap without a length: a document of 500 MiB, which is not one, is
+    // decoded where it lies and held nowhere whole.
+    peer.answers[QStringLiteral("/merge")] = {500 * kMiB, false, {}};
+    peer.answers[QStringLiteral("/pull")] = {500 * kMiB, false, {}};
+    qint64 underCap = 0;
+    EXPECT_FALSE(
+        runSampled(sync().merge(kPeer, QStringLiteral("123456"), false), peak).startsWith(QStringLiteral("Merged")));
+    underCap = std::max(underCap, peak);
+    EXPECT_FALSE(runSampled(sync().pull(kPeer, QStringLiteral("123456")), peak).startsWith(QStringLiteral("Pulled")));
+    underCap = std::max(underCap, peak);
+    std::cout << "ANSWER CAP resident set: peak while answered with 500 MiB without a length " << underCap / kMiB
+              << " MiB (+" << (underCap - idle) / kMiB << " MiB)\n";
+    EXPECT_LT(underCap - idle, 100 * kMiB);
 
     std::cout << "ANSWER CAP resident set: idle " << idle / kMiB << " MiB, peak while answered with 700 MiB "
               << worst / kMiB << " MiB (+" << (worst - idle) / kMiB << " MiB)\n";
@@ -225,6 +246,52 @@ TEST_F(SyncAnswerCapTest, AFileUnderTheCapIsKeptWholeAndShortAnswersHaveTheirOwn
     } catch (const SyncError &e) {
         EXPECT_EQ(QString::fromUtf8(e.what()),
                   QStringLiteral("the other device's answer is larger than 64 KiB, so none of it was used"));
+    }
+}
+
+// An asset answer that stops half-way, announced at its full length or sent without one and
+// cut where the list says the file goes on, replaces nothing and leaves nothing: the file here
+// (when there is one) stays as it was, and the next sync fetches the whole file.
+TEST_F(SyncAnswerCapTest, AnAssetAnswerCutHalfWayReplacesNothingAndIsFetchedAgain)
+{
+    StreamingPeer peer(port);
+    ASSERT_TRUE(peer.listening);
+    const QString art = QDir(deviceData(QStringLiteral("A"))).filePath(QStringLiteral("art"));
+    const QString pic = QDir(art).filePath(QStringLiteral("pic.png"));
+    peer.answers[QStringLiteral("/merge")] = {0, true, text(QJsonObject{})};
+    peer.answers[QStringLiteral("/assets")] = {0, true, R"([{"p":"art/pic.png","s":4000,"m":2000}])"};
+    const QByteArray old(3000, 'o');
+    struct Case {
+        const char *name;
+        bool existing;
+        bool announced;
+    };
+    for (const Case c : {Case{"new, announced", false, true}, Case{"new, no length", false, false},
+                         Case{"existing, announced", true, true}, Case{"existing, no length", true, false}}) {
+        QDir(art).removeRecursively();
+        if (c.existing) {
+            writeFile(pic, old);
+            QFile f(pic);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(
+                f.setFileTime(QDateTime::fromMSecsSinceEpoch(1000, Qt::UTC), QFileDevice::FileModificationTime));
+        }
+        StreamingPeer::Answer cut{4000, c.announced, {}};
+        cut.cutAt = 2000;
+        peer.answers[QStringLiteral("/asset")] = cut;
+        EXPECT_EQ(blockOn(sync().merge(kPeer, QStringLiteral("123456"), false)),
+                  QStringLiteral("Merged \u2014 0 record(s) updated here, 0 file(s) exchanged."))
+            << c.name;
+        EXPECT_EQ(filesUnder(art), c.existing ? QStringList{QStringLiteral("pic.png")} : QStringList{}) << c.name;
+        if (c.existing)
+            EXPECT_EQ(readFile(pic), old) << c.name;
+
+        peer.answers[QStringLiteral("/asset")] = {4000, c.announced, {}};
+        EXPECT_EQ(blockOn(sync().merge(kPeer, QStringLiteral("123456"), false)),
+                  QStringLiteral("Merged \u2014 0 record(s) updated here, 1 file(s) exchanged."))
+            << c.name;
+        EXPECT_EQ(readFile(pic), QByteArray(4000, 'x')) << c.name;
+        EXPECT_EQ(filesUnder(art), QStringList{QStringLiteral("pic.png")}) << c.name;
     }
 }
 

@@ -11,7 +11,13 @@
 #include "sync_fixture.h"
 
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QSaveFile>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <cstdio>
+#include <memory>
+#include <utility>
 
 namespace vexo::test {
 
@@ -122,10 +128,58 @@ protected:
     void fetchFiles(const QString &client, const QString &server)
     {
         const QString from = dataOf(server), to = dataOf(client);
-        for (const AssetEntry &e :
-             sync_assets::toFetch(sync_assets::localAssets(from), to, answerCap("GET", QStringLiteral("/asset"))))
+        QList<AssetEntry> wanted =
+            sync_assets::toFetch(sync_assets::localAssets(from), to, answerCap("GET", QStringLiteral("/asset")));
+        // The first download of this sync stops half-way (the other device quits, the network
+        // drops): nothing of it may stay, and the next sync fetches the file again.
+        if (std::exchange(m_cutNextFetch, false) && !wanted.isEmpty())
+            fetchCut(from, to, wanted.takeFirst());
+        for (const AssetEntry &e : wanted)
             sync_assets::writeReceived(sync_assets::assetFile(to, e.path),
                                        sync_assets::readAll(sync_assets::assetFile(from, e.path)), e.modifiedMs);
+    }
+    // Fetches `e` as the client does, from a server on this machine that announces the whole file
+    // and sends half of it.
+    void fetchCut(const QString &from, const QString &to, const AssetEntry &e)
+    {
+        const QByteArray bytes = sync_assets::readAll(sync_assets::assetFile(from, e.path));
+        const QString file = sync_assets::assetFile(to, e.path);
+        const auto contentOf = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const bool existed = QFileInfo::exists(file);
+        const QByteArray before = contentOf();
+        QTcpServer server;
+        if (!server.listen(QHostAddress::LocalHost, 0))
+            return void(m_problems << QStringLiteral("no server for a cut download"));
+        QObject::connect(&server, &QTcpServer::newConnection, &server, [&server, bytes] {
+            QTcpSocket *s = server.nextPendingConnection();
+            auto head = std::make_shared<QByteArray>();
+            QObject::connect(s, &QTcpSocket::readyRead, s, [s, head, bytes] {
+                const bool answered = head->contains("\r\n\r\n");
+                *head += s->readAll();
+                if (answered || !head->contains("\r\n\r\n"))
+                    return;
+                s->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(bytes.size()) +
+                         "\r\nConnection: close\r\n\r\n" + bytes.left(bytes.size() / 2));
+                s->disconnectFromHost();
+            });
+            QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        });
+        QNetworkAccessManager network;
+        SyncClient client(network, QStringLiteral("127.0.0.1"), QStringLiteral("000000"), server.serverPort());
+        bool refused = false;
+        try {
+            std::unique_ptr<QSaveFile> out = sync_assets::startReceiving(file);
+            blockOn(client.request("GET", QStringLiteral("/asset"), std::chrono::seconds(10), {}, e.path, std::nullopt,
+                                   out.get(), e.size));
+        } catch (const SyncError &) {
+            refused = true;
+        }
+        ++m_cutDownloads;
+        if (!refused || QFileInfo::exists(file) != existed || contentOf() != before)
+            m_problems << QStringLiteral("%1: a download cut half-way was kept (%2)").arg(to, e.path);
     }
     void sendFiles(const QString &client, const QString &server)
     {
@@ -200,8 +254,10 @@ protected:
     }
 
     QString m_current;
-    QString m_paused;       // the side whose sync is paused after a restore, or ""
-    QStringList m_problems; // broken rules seen along the way
+    bool m_cutNextFetch = false; // the next sync's first download stops half-way
+    int m_cutDownloads = 0;      // over all runs
+    QString m_paused;            // the side whose sync is paused after a restore, or ""
+    QStringList m_problems;      // broken rules seen along the way
 };
 
 } // namespace vexo::test

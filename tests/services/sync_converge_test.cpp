@@ -5,8 +5,9 @@
 // either side with rising modification times and exchanged with each merge as LAN sync moves
 // them. Now and then one side is backed up and later restored (by itself or by the other side,
 // whose identity stays its own): sync then stays paused on that side until it pushes a full copy
-// to the other. Now and then one side deletes everything and the other merges twice within a
-// second: a snapshot of the other side must still hold every record it had. Now and then a
+// to the other. Now and then one side deletes everything and a burst of five merges follows: a
+// snapshot of the other side must still hold every record it had. Now and then a download stops
+// half-way: the file it would have replaced stays as it was until the next sync fetches it. Now and then a
 // backup is followed by edits of its files on both sides, a restore and a push: both sides must
 // then hold the backup's files. After a last merge both hold the same rows, identities, links,
 // values and tombstones, no link points at a missing row, no deleted row is alive again unless
@@ -181,14 +182,14 @@ protected:
     }
 
     // ---- the three ways back ----
-    // One side deletes everything; the other merges with it twice within a second: among the
+    // One side deletes everything; a burst of five merges between the two follows: among the
     // other's snapshots one must hold every record it had before.
-    void wipeAndMergeTwice()
+    void wipeAndMergeInABurst()
     {
         const QString wiped = m_rng.bounded(2) ? kA : kB;
         const QString other = wiped == kA ? kB : kA;
         if (tracing())
-            std::printf("wipe of %s, two merges from %s\n", qPrintable(wiped), qPrintable(other));
+            std::printf("wipe of %s, a burst of merges\n", qPrintable(wiped));
         syncFrom(other);
         syncFrom(wiped);
         const Side held = read(other);
@@ -199,11 +200,11 @@ protected:
             sql([&k](Sql &s) { s.exec(QStringLiteral("DELETE FROM %1").arg(k.table)); });
         for (auto it = there.rows.cbegin(); it != there.rows.cend(); ++it)
             deleted(it.key(), wiped);
-        // Both merges within one second of the clock that names the snapshots, however long
-        // they take on a busy machine.
+        // A burst of five merges (live sync makes them within the minute), all within one
+        // second of the clock that names the snapshots, however long they take on a busy machine.
         fixClock(QDateTime::currentDateTime());
-        syncFrom(other);
-        syncFrom(other);
+        for (int i = 0; i < 5; ++i)
+            syncFrom(i % 2 == 0 ? other : wiped);
         Clock::set(nullptr);
         const QDir snapshots(QDir(dataOf(other)).filePath(QStringLiteral("presync")));
         bool kept = false;
@@ -547,7 +548,7 @@ protected:
                 continue;
             }
             if (roll == 3 && m_paused.isEmpty()) {
-                wipeAndMergeTwice();
+                wipeAndMergeInABurst();
                 continue;
             }
             if (roll == 4 && m_backup.isEmpty() && m_paused.isEmpty()) {
@@ -555,6 +556,7 @@ protected:
                 continue;
             }
             if (m_rng.bounded(4) == 0) {
+                m_cutNextFetch = m_rng.bounded(4) == 0;
                 syncFrom(m_rng.bounded(2) ? kA : kB);
                 continue;
             }
@@ -673,6 +675,6 @@ TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
             break;
     }
     std::printf("sync soak: %d runs, seed %u: %d divergent rows, %d resurrected rows, %d lost changes (%d restores, "
-                "%d file versions, %d wipes)\n",
-                runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions, m_wipes);
+                "%d file versions, %d wipes, %d cut downloads)\n",
+                runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions, m_wipes, m_cutDownloads);
 }

@@ -297,6 +297,72 @@ TEST_F(SyncLoadTest, ATrickleOfBytesNeverExtendsTheHeadOrTheBody)
     EXPECT_EQ(readFile(big), bytes);
 }
 
+// A device on the network sends a wrong code every second for five minutes while the paired
+// device syncs every 12 s: every one of the paired device's requests is answered, the guesser
+// waits, and so does any address that never presented the right code. Switching the server off
+// and on forgets the waits.
+TEST_F(SyncLoadTest, AGuesserEverySecondForFiveMinutesNeverHoldsUpThePairedDevice)
+{
+    const QByteArray right = code();
+    const QString paired = QStringLiteral("127.0.0.5");
+    const auto from = [&](const QString &address, const QByteArray &method, const QByteArray &path,
+                          const QByteArray &codeText, const QByteArray &body = {}) {
+        return RawCall(port, httpRequest(method, path, codeText, body), QStringLiteral("127.0.0.1"), address).status();
+    };
+    const QByteArray empty = text(QJsonObject{});
+    ASSERT_EQ(from(paired, "GET", "/info", right), 200); // paired: it synced before the guessing began
+    int asked = 0, answered = 0, guesses = 0, guessRefusedUnchecked = 0;
+    const GuessBackoff &backoff = SyncServiceProbe::backoff();
+    for (int second = 0; second < 300; ++second) {
+        const int before = backoff.failures();
+        EXPECT_EQ(from(QStringLiteral("127.0.6.1"), "GET", "/info", QByteArray::number(100000 + second)), 403);
+        ++guesses;
+        guessRefusedUnchecked += backoff.failures() == before;
+        if (second % 12 == 0) {
+            asked += 2;
+            answered += from(paired, "GET", "/info", right) == 200;
+            answered += from(paired, "POST", "/merge", right, empty) == 200;
+        }
+        timers->advance(1000);
+    }
+    EXPECT_EQ(answered, asked);
+    EXPECT_GT(guessRefusedUnchecked, guesses / 2); // the guesser waited most of the time
+    ASSERT_TRUE(backoff.refusing(clock->now()));
+    // An address that never synced waits, right code or not; the card says who and until when.
+    EXPECT_EQ(from(QStringLiteral("127.0.6.2"), "GET", "/info", right), 403);
+    EXPECT_EQ(sync().codeRefusal.text(), SyncService::codeRefusalLine(backoff.until(), QStringLiteral("127.0.6.1")));
+
+    // The server off and on: nobody waits.
+    sync().stop();
+    startServer();
+    EXPECT_TRUE(sync().codeRefusal.text().isEmpty());
+    EXPECT_EQ(from(QStringLiteral("127.0.6.2"), "GET", "/info", right), 200);
+}
+
+// A wrong code from the paired address puts it back with the rest: it gets no more checks during a
+// wait than any other address.
+TEST_F(SyncLoadTest, AWrongCodeFromThePairedAddressMakesItWaitLikeAnyOther)
+{
+    const QByteArray right = code();
+    const QString paired = QStringLiteral("127.0.0.5");
+    const auto from = [&](const QString &address, const QByteArray &codeText) {
+        return RawCall(port, httpRequest("GET", "/info", codeText), QStringLiteral("127.0.0.1"), address).status();
+    };
+    ASSERT_EQ(from(paired, right), 200);
+    for (int i = 0; i <= GuessBackoff::kFreeFailures; ++i)
+        EXPECT_EQ(from(QStringLiteral("127.0.6.%1").arg(i + 1), "000000"), 403);
+    const GuessBackoff &backoff = SyncServiceProbe::backoff();
+    ASSERT_TRUE(backoff.refusing(clock->now()));
+    const int counted = backoff.failures();
+    EXPECT_EQ(from(paired, "000001"), 403); // checked: it was paired
+    EXPECT_EQ(backoff.failures(), counted + 1);
+    EXPECT_EQ(from(paired, "000002"), 403); // now it waits, unchecked
+    EXPECT_EQ(from(paired, right), 403);
+    EXPECT_EQ(backoff.failures(), counted + 1);
+    timers->advance(clock->now().msecsTo(backoff.until()));
+    EXPECT_EQ(from(paired, right), 200);
+}
+
 // Guessing from many addresses: 1,000 wrong codes from 100 addresses, each sent the moment
 // codes are checked again (the quickest a guesser can go), and one more during every wait.
 // At that rate the 900,000 codes take a century; a right code gets through once the wait ends.

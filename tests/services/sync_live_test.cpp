@@ -241,3 +241,76 @@ TEST_F(SyncLiveTest, AFailingAutomaticMergeGivesNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A second installation with a mistyped code and live sync on, asking this device's own server
+// for five minutes while the paired device (another address, the right code) syncs every 12 s:
+// the first refusal stops it asking and says why, and the paired device is never refused.
+TEST_F(SyncLiveTest, AMistypedCodeStopsAskingAndNeverLocksOutThePairedDevice)
+{
+    startServer();
+    const QByteArray right = code();
+    test::storeText(sync_settings::kHost, QStringLiteral("127.0.0.1"));
+    blockOn(SyncService::setClientCode(QStringLiteral("000001")));
+    const GuessBackoff &backoff = SyncServiceProbe::backoff();
+    sync().startLive();
+    int asked = 0, answered = 0;
+    for (int step = 0; step < 25; ++step) {
+        if (step % 5 == 0)
+            edit();
+        advance(12'000);
+        ++asked;
+        answered +=
+            RawCall(port, httpRequest("GET", "/info", right), QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.6"))
+                .status() == 200;
+    }
+    EXPECT_EQ(answered, asked);
+    EXPECT_EQ(backoff.failures(), 1); // the first poll's, and no more
+    EXPECT_TRUE(sync().peerRefusal().text().startsWith(QStringLiteral("The other device refused this pairing code")))
+        << sync().peerRefusal().text().toStdString();
+    // A sync by hand asks again and says it again.
+    EXPECT_EQ(blockOn(sync().merge(QStringLiteral("127.0.0.1"), QStringLiteral("000001"), false)),
+              sync().peerRefusal().text());
+    EXPECT_EQ(backoff.failures(), 2);
+    // With the right code typed in, live sync runs at once.
+    blockOn(SyncService::setClientCode(QString::fromUtf8(right)));
+    advance(12'000);
+    EXPECT_TRUE(spinUntil([this] { return sync().peerRefusal().text().isEmpty() && !sync().clientBusy(); }));
+}
+
+// The other device's clock is two days ahead: this device refuses every answer it merges. Five
+// minutes of live sync (edits here, the other device's revision moving) send it the database at
+// most twice, and the card's line says whose clock is wrong; the other device answering
+// otherwise ends it.
+TEST_F(SyncLiveTest, APeerWhoseAnswersAreRefusedIsAskedAtMostEveryFewMinutes)
+{
+    // Stamps are checked against the wall clock, which this test does not set.
+    const QString ahead =
+        QDateTime::currentDateTimeUtc().addDays(2).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    QJsonObject tables;
+    tables[QStringLiteral("todos")] = QJsonArray{QJsonObject{{QStringLiteral("title"), QStringLiteral("Theirs")},
+                                                             {QStringLiteral("uid"), QStringLiteral("t1")},
+                                                             {QStringLiteral("updatedAt"), ahead}}};
+    peer->on("POST /merge", 200, text(tables));
+    sync().startLive();
+    for (int step = 0; step < 25; ++step) {
+        if (step % 3 == 0)
+            edit();
+        peerRev = QByteArray::number(step);
+        advance(12'000);
+    }
+    EXPECT_GE(merges(), 1);
+    EXPECT_LE(merges(), 2);
+    const QString line = sync().peerRefusal().text();
+    EXPECT_TRUE(line.startsWith(QStringLiteral("This device refused the answer of the other device (127.0.0.2): ")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("the sending device's clock or data is wrong"))) << line.toStdString();
+    EXPECT_EQ(count(QStringLiteral("todos")), 0);
+
+    peer->on("POST /merge", 200, text(QJsonObject{}));
+    EXPECT_TRUE(blockOn(sync().merge(kPeer, QStringLiteral("222222"), false)).startsWith(QStringLiteral("Merged")));
+    EXPECT_TRUE(sync().peerRefusal().text().isEmpty());
+}
+
+} // namespace

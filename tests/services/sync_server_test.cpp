@@ -298,19 +298,28 @@ TEST_F(SyncServerTest, WrongCodesFromAnyAddressesMakeEveryCodeWaitLongerEachTime
     EXPECT_EQ(call("GET", "/info")->status(), 200);
     EXPECT_TRUE(sync().codeRefusal.text().isEmpty());
 
-    // The next one makes every code wait: 1 s, then 2 s, then 4 s, whoever asks meanwhile.
+    // The next one makes every code from an address not yet paired wait: 1 s, then 2 s, then
+    // 4 s, whoever asks meanwhile; the paired device (here, the one that asked with the right
+    // code above) is answered all along.
+    int round = 0;
     for (const qint64 waitMs : {1000, 2000, 4000}) {
+        const QString newcomer = QStringLiteral("127.0.2.%1").arg(50 + round++);
+        const auto rightFromNewcomer = [&] {
+            return RawCall(port, httpRequest("GET", "/info", code()), QStringLiteral("127.0.0.1"), newcomer).status();
+        };
         EXPECT_EQ(wrongFrom(20), 403);
         const int counted = backoff.failures();
-        EXPECT_EQ(sync().codeRefusal.text(), SyncService::codeRefusalLine(clock->now().addMSecs(waitMs)));
-        EXPECT_EQ(call("GET", "/info")->status(), 403) << "the right code waits too";
+        EXPECT_EQ(sync().codeRefusal.text(),
+                  SyncService::codeRefusalLine(clock->now().addMSecs(waitMs), QStringLiteral("127.0.2.20")));
+        EXPECT_EQ(rightFromNewcomer(), 403) << "the right code from a new address waits too";
+        EXPECT_EQ(call("GET", "/info")->status(), 200) << "the paired device does not wait";
         EXPECT_EQ(wrongFrom(21), 403);
         EXPECT_EQ(backoff.failures(), counted) << "a code refused unchecked counts for nothing";
         timers->advance(waitMs - 1);
-        EXPECT_EQ(call("GET", "/info")->status(), 403);
+        EXPECT_EQ(rightFromNewcomer(), 403);
         timers->advance(1);
         EXPECT_TRUE(sync().codeRefusal.text().isEmpty());
-        EXPECT_EQ(call("GET", "/info")->status(), 200) << waitMs;
+        EXPECT_EQ(rightFromNewcomer(), 200) << waitMs;
     }
     // A right code does not lower the count (a paired device asks every few seconds); a day
     // without a wrong code does.

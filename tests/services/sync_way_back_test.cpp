@@ -106,6 +106,32 @@ TEST_P(ServerWayBackTest, TwoRequestsThatDeleteEverythingKeepASnapshotWithEveryR
     EXPECT_TRUE(aSnapshotHolds(uids));
 }
 
+// A wipe, then a burst of harmless requests within the minute (live sync makes them): the
+// snapshot taken before the wipe outlasts them, and a day later too while no later one holds
+// as many records.
+TEST_P(ServerWayBackTest, AWipeThenFiveHarmlessRequestsWithinAMinuteKeepASnapshotWithEveryRecord)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0, 7)));
+    const QStringList uids = tenTodos();
+    startServer();
+    const QByteArray route = GetParam();
+    const QByteArray wipe =
+        route == "/merge" ? deletingAll(uids) : text(QJsonObject{{QStringLiteral("todos"), QJsonArray()}});
+    EXPECT_EQ(call("POST", route, wipe)->status(), 200);
+    EXPECT_EQ(count(QStringLiteral("todos")), 0);
+    const QByteArray harmless = route == "/merge" ? text(QJsonObject{}) : wipe;
+    for (int i = 0; i < 5; ++i) {
+        clock->advanceMs(10000);
+        EXPECT_EQ(call("POST", route, harmless)->status(), 200) << i;
+    }
+    EXPECT_TRUE(aSnapshotHolds(uids));
+    clock->setNow(clock->now().addDays(2));
+    EXPECT_EQ(call("POST", route, harmless)->status(), 200);
+    EXPECT_TRUE(aSnapshotHolds(uids)) << "two days later";
+    // At most the three newest and the two ways back.
+    EXPECT_LE(QDir(BackupService::snapshotDir()).entryList({QStringLiteral("pre-sync-*.json")}, QDir::Files).size(), 5);
+}
+
 INSTANTIATE_TEST_SUITE_P(Routes, ServerWayBackTest, ::testing::Values("/merge", "/push"),
                          [](const auto &info) { return std::string(info.param).substr(1); });
 
@@ -145,7 +171,9 @@ protected:
             peer.on("POST /merge", [doc](const HttpRequest &) { return HttpResponse::json(doc); });
             peer.on("GET /pull", [doc](const HttpRequest &) { return HttpResponse::json(doc); });
             peer.on("GET /assets", 200, "[]");
-            return route == "client merge" ? errorOf(sync().merge(kPeer, kPeerCode))
+            // A merge says the refusal as its message (live sync then leaves the device alone); a
+            // pull the user started fails with it.
+            return route == "client merge" ? blockOn(sync().merge(kPeer, kPeerCode))
                                            : errorOf(sync().pull(kPeer, kPeerCode));
         }
         if (route == "import") {

@@ -118,10 +118,12 @@ TEST_F(SyncQrDialogTest, WhileCodesAreRefusedTheDialogSaysUntilWhen)
     for (int i = 0; i <= GuessBackoff::kFreeFailures; ++i)
         SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.%1").arg(40 + i)));
     EXPECT_TRUE(refused->isVisible());
-    EXPECT_EQ(refused->text(), SyncService::codeRefusalLine(clock->now().addSecs(GuessBackoff::kFirstWaitSecs)));
+    EXPECT_EQ(refused->text(), SyncService::codeRefusalLine(clock->now().addSecs(GuessBackoff::kFirstWaitSecs),
+                                                            QStringLiteral("192.168.1.45")));
     EXPECT_EQ(refused->text(),
-              QStringLiteral("Too many wrong pairing codes were tried: every code, the right one too, is refused "
-                             "until 09:00:01."));
+              QStringLiteral("Wrong pairing codes were tried, the last from 192.168.1.45: devices that have not "
+                             "synced with this one yet are refused until 09:00:01. A device already paired keeps "
+                             "syncing; showing the pairing code again lets a new device in at once."));
     QTest::qWait(50); // the card grows on its next layout
     EXPECT_GE(refused->y(), openDialog()->findChild<QLabel *>(QStringLiteral("pairingHint"))->geometry().bottom());
     openDialog()->grab().save(QStringLiteral("/tmp/i63_pair_refused.png"));
@@ -147,6 +149,30 @@ TEST(QrImage, EveryModuleIsWholePixels)
     // The finder pattern's corner module is black, whole.
     EXPECT_EQ(five.pixelColor(0, 0), QColor(Qt::black));
     EXPECT_EQ(five.pixelColor(4, 4), QColor(Qt::black));
+}
+
+} // namespace
+
+namespace {
+
+// Pairing again: showing the code forgets the waits a guesser caused, so the device about to
+// type it is not refused.
+TEST_F(SyncQrDialogTest, ShowingThePairingCodeForgetsTheWaits)
+{
+    auto clock = fixClock(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    for (int i = 0; i <= GuessBackoff::kFreeFailures; ++i)
+        SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.%1").arg(40 + i)));
+    ASSERT_TRUE(SyncServiceProbe::backoff().refusing(clock->now()));
+    QWidget window;
+    window.resize(900, 700);
+    window.show();
+    bool done = false;
+    track(showSyncQr(&window), &done);
+    QTRY_VERIFY(openDialog() != nullptr);
+    EXPECT_FALSE(SyncServiceProbe::backoff().refusing(clock->now()));
+    EXPECT_FALSE(openDialog()->findChild<QLabel *>(QStringLiteral("pairingRefused"))->isVisible());
+    QTest::mouseClick(openDialog()->findChild<QPushButton *>(QStringLiteral("closeButton")), Qt::LeftButton);
+    QTRY_VERIFY(done);
 }
 
 } // namespace

@@ -131,4 +131,14 @@ bool ops::detail::writeExportDocument(Sql &sql, const QString &exportedAt, const
     return true;
 }
 
+qint64 ops::detail::recordCount(Sql &sql)
+{
+    qint64 n = 0;
+    for (const QString &table : tableNames(sql, true))
+        if (table != QLatin1String("tombstones") && table != QLatin1String("settings") &&
+            table != QLatin1String("sync_guard"))
+            n += sql.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table))).toLongLong();
+    return n;
+}
+
 } // namespace vexo

@@ -86,6 +86,9 @@ QByteArray exportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &
 // without the whole of it in memory. Answers false when the sink stopped it.
 bool writeExportDocument(Sql &sql, const QString &exportedAt, const KeyFilter &omitSetting, const DocumentSink &sink,
                          qint64 *rowCount = nullptr);
+// The records the export document holds: its rows but those of tombstones, settings and
+// sync_guard, so that a deletion, which adds a tombstone, never counts as much as the record.
+qint64 recordCount(Sql &sql);
 } // namespace detail
 
 // ---- replacing import ----

@@ -46,8 +46,10 @@ public:
                                             "\u2014 the document was refused.")
                                  .arg(what, shown(v.isString() ? text : valueText(v))));
         if (*at > m_latest)
-            throw StampError(QStringLiteral("%1 is stamped %2, more than a day ahead of this device's clock "
-                                            "\u2014 the document was refused.")
+            // Said where the refusing device is not the one reading it: the fault is the sender's.
+            throw StampError(QStringLiteral("%1 is stamped %2, more than a day ahead of the receiving device's "
+                                            "clock: the sending device's clock or data is wrong \u2014 the "
+                                            "document was refused.")
                                  .arg(what, shown(text)));
     }
 

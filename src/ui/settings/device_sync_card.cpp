@@ -187,22 +187,21 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     col->addWidget(buttons);
     col->addSpacing(4);
 
-    m_pausedLine = new WrapLabel;
-    m_pausedLine->setObjectName(QStringLiteral("syncPausedLine"));
-    m_pausedLine->setFont(vFont(12));
-    m_pausedLine->setWordWrap(true);
-    m_pausedLine->setContentsMargins(0, 6, 0, 6);
-    m_pausedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::warn)));
-    m_pausedLine->hide();
-    col->addWidget(m_pausedLine);
-    m_peerPausedLine = new WrapLabel;
-    m_peerPausedLine->setObjectName(QStringLiteral("syncPeerPausedLine"));
-    m_peerPausedLine->setFont(vFont(12));
-    m_peerPausedLine->setWordWrap(true);
-    m_peerPausedLine->setContentsMargins(0, 6, 0, 6);
-    m_peerPausedLine->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(Vexo::warn)));
-    m_peerPausedLine->hide();
-    col->addWidget(m_peerPausedLine);
+    // A hidden line that says why sync waits.
+    const auto noticeLine = [col](const QString &name, const QColor &colour) {
+        auto *line = new WrapLabel;
+        line->setObjectName(name);
+        line->setFont(vFont(12));
+        line->setWordWrap(true);
+        line->setContentsMargins(0, 6, 0, 6);
+        line->setStyleSheet(QStringLiteral("color: %1;").arg(cssColor(colour)));
+        line->hide();
+        col->addWidget(line);
+        return line;
+    };
+    m_pausedLine = noticeLine(QStringLiteral("syncPausedLine"), Vexo::warn);
+    m_peerPausedLine = noticeLine(QStringLiteral("syncPeerPausedLine"), Vexo::warn);
+    m_peerRefusedLine = noticeLine(QStringLiteral("syncPeerRefusedLine"), Vexo::err);
 
     m_live = new SettingsSwitch;
     m_live->setChecked(true);
@@ -233,6 +232,7 @@ DeviceSyncCard::DeviceSyncCard(SettingsScreen *page) : m_page(page)
     connect(&sync.codeRefusal, &ServiceStatus::changed, this, [this] { refreshServer(); });
     connect(&sync_pause::state(), &ServiceStatus::changed, this, [this] { refreshPaused(); });
     connect(&sync.peerPaused(), &ServiceStatus::changed, this, [this] { refreshPeerPaused(); });
+    connect(&sync.peerRefusal(), &ServiceStatus::changed, this, [this] { refreshPeerPaused(); });
     connect(m_server, &QAbstractButton::clicked, this, [this](bool on) { runLogged(setServer(on)); });
     connect(m_qr, &QPushButton::clicked, this, [this] { runLogged(showSyncQr(this)); });
     connect(m_showCode, &QPushButton::clicked, this, [this] { runLogged(m_page->readSecrets()); });
@@ -280,6 +280,9 @@ void DeviceSyncCard::refreshPeerPaused()
     const QString reason = SyncService::instance().peerPaused().text();
     m_peerPausedLine->setText(reason.isEmpty() ? QString() : syncPeerPausedLine(reason));
     m_peerPausedLine->setVisible(!reason.isEmpty());
+    const QString refused = SyncService::instance().peerRefusal().text();
+    m_peerRefusedLine->setText(refused);
+    m_peerRefusedLine->setVisible(!refused.isEmpty());
 }
 
 void DeviceSyncCard::refreshServer()

@@ -87,7 +87,8 @@ private:
     QLabel *m_last;
     QLabel *m_pausedLine;
     QLabel *m_peerPausedLine;
-    bool m_liveOn = true; // the stored switches; shown off while sync is paused
+    QLabel *m_peerRefusedLine; // the other device refused this code, or this device its answer
+    bool m_liveOn = true;      // the stored switches; shown off while sync is paused
     bool m_autoOn = false;
     bool m_toldKeyringless = false;
 };

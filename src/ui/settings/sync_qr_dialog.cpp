@@ -81,6 +81,8 @@ QCoro::Task<> showSyncQr(QWidget *context)
     const QString address = SyncService::localIp();
     if (!view || !view->isVisible())
         co_return;
+    // Pairing again: the device about to type the code is not to wait for a guesser's waits.
+    sync.clearCodeWaits();
 
     auto *dlg = new VexoModal(view->window());
     dlg->setObjectName(QStringLiteral("pairDialog"));

@@ -104,7 +104,8 @@ TEST_F(SettingsCards, WhileCodesAreRefusedTheCardSaysUntilWhen)
     SyncServiceProbe::tryCode("000000", QHostAddress(QStringLiteral("192.168.1.60")));
     EXPECT_TRUE(card->findChild<QLabel *>(QStringLiteral("codeRefusedLine"))->isVisibleTo(card));
     EXPECT_EQ(card->findChild<QLabel *>(QStringLiteral("codeRefusedLine"))->text(),
-              SyncService::codeRefusalLine(clock->now().addSecs(GuessBackoff::kFirstWaitSecs)));
+              SyncService::codeRefusalLine(clock->now().addSecs(GuessBackoff::kFirstWaitSecs),
+                                           QStringLiteral("192.168.1.60")));
     card->grab().save(QStringLiteral("/tmp/i63_card_refused.png"));
     SyncService::instance().codeRefusal.set(QString()); // the wait's end
     EXPECT_FALSE(card->findChild<QLabel *>(QStringLiteral("codeRefusedLine"))->isVisibleTo(card));
@@ -139,6 +140,38 @@ TEST_F(SettingsCards, PullAsksFirstPushDoesNotAndNetworkErrorsAreSyncFailures)
     EXPECT_TRUE(page->lastMessage().startsWith(QStringLiteral("Sync failed: "))) << page->lastMessage().toStdString();
     EXPECT_FALSE(card->syncBusy());
     EXPECT_TRUE(card->findChild<QPushButton *>(QStringLiteral("mergeButton"))->isEnabled());
+}
+
+// A mistyped code: the other device (here this one's own server) refuses it; the message and a
+// line of the card say so, and a right code makes the line go.
+TEST_F(SettingsCards, ARefusedPairingCodeIsSaidOnTheCardUntilARightOneSyncs)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress(QStringLiteral("127.0.0.7")), 0));
+    const quint16 free = probe.serverPort();
+    probe.close();
+    SyncServiceProbe::setEndpoint(QHostAddress(QStringLiteral("127.0.0.7")), free);
+    auto page = openPage();
+    DeviceSyncCard *card = page->deviceSync();
+    blockOn(card->setServer(true));
+    ASSERT_TRUE(SyncService::instance().isRunning());
+    auto *line = card->findChild<QLabel *>(QStringLiteral("syncPeerRefusedLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisibleTo(card));
+    card->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral("127.0.0.7"));
+    const QString right = blockOn(SyncService::instance().pairingCode());
+    card->codeField()->setText(right == QLatin1String("000001") ? QStringLiteral("000002") : QStringLiteral("000001"));
+    blockOn(card->run(SyncAction::merge));
+    EXPECT_TRUE(page->lastMessage().startsWith(QStringLiteral("The other device refused this pairing code")))
+        << page->lastMessage().toStdString();
+    EXPECT_TRUE(line->isVisibleTo(card));
+    EXPECT_EQ(line->text(), page->lastMessage());
+    card->grab().save(QStringLiteral("/tmp/card_code_refused.png"));
+
+    card->codeField()->setText(right);
+    blockOn(card->run(SyncAction::merge));
+    EXPECT_TRUE(page->lastMessage().startsWith(QStringLiteral("Merged"))) << page->lastMessage().toStdString();
+    EXPECT_FALSE(line->isVisibleTo(card));
 }
 
 TEST_F(SettingsCards, TheStoredCodeIsNeverShownAndTypingStoresTheTrimmedText)
