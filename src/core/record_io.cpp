@@ -13,13 +13,32 @@ SkippedRowSink g_sink;
 QSet<QString> g_reported;
 } // namespace
 
+RecordGone::RecordGone()
+    : SqlError(QStringLiteral("it no longer exists: it was deleted on the other device or in another window. What "
+                              "you typed is still here"))
+{
+}
+
 qint64 saveRow(Sql &sql, const QString &table, QVariantMap row, std::optional<qint64> id)
 {
     row.remove(QStringLiteral("id"));
     if (!id)
         return sql.insert(table, row);
-    sql.update(table, row, QStringLiteral("id = ?"), {*id});
+    updateRow(sql, table, row, *id);
     return *id;
+}
+
+void updateRow(Sql &sql, const QString &table, const QVariantMap &changed, qint64 id)
+{
+    // An UPDATE that matched no row changed nothing: the record is gone, and the caller hears it.
+    if (changed.isEmpty()) {
+        const QString query = QStringLiteral("SELECT 1 FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table));
+        if (queryIds(sql, query, {id}).isEmpty())
+            throw RecordGone();
+        return;
+    }
+    if (sql.update(table, changed, QStringLiteral("id = ?"), {id}) == 0)
+        throw RecordGone();
 }
 
 void setSkippedRowSink(SkippedRowSink sink)
@@ -48,9 +67,10 @@ void reportSkippedRow(const QString &table, const Row &row, const QString &why)
         qWarning("%s", qPrintable(message));
 }
 
-QList<qint64> queryIds(Sql &sql, const QString &query)
+QList<qint64> queryIds(Sql &sql, const QString &query, const QVariantList &params)
 {
     Stmt st = sql.prepare(query);
+    st.bindAll(params);
     QList<qint64> out;
     while (st.step())
         out << sqlite3_column_int64(st.handle(), 0);

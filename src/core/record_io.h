@@ -11,9 +11,22 @@
 
 namespace vexo {
 
+// A save of an existing record whose row is no longer there (a merge, an import or another
+// window deleted it): nothing is written, and nothing may be reported as saved.
+class RecordGone : public SqlError {
+public:
+    RecordGone();
+    void raise() const override { throw *this; }
+    RecordGone *clone() const override { return new RecordGone(*this); }
+};
+
 // Inserts `row` when `id` is empty (the id key is dropped) and returns the new row id;
-// otherwise updates the row with that id with all keys and returns the id.
+// otherwise updates the row with that id with all keys and returns the id. Throws RecordGone
+// when no row has that id.
 qint64 saveRow(Sql &sql, const QString &table, QVariantMap row, std::optional<qint64> id);
+// Updates only the columns of `changed` in the row with that id; throws RecordGone when no row
+// has that id (also when `changed` is empty).
+void updateRow(Sql &sql, const QString &table, const QVariantMap &changed, qint64 id);
 
 // Where a skipped row is reported. The error log installs itself here at start-up; until then
 // (and in headless tests) skipped rows go to qWarning.
@@ -62,7 +75,7 @@ QList<T> queryRecords(Sql &sql, const QString &table, const QString &query, cons
 }
 
 // The first column of every row of `query`, as whole numbers, in the order it gives (ids).
-QList<qint64> queryIds(Sql &sql, const QString &query);
+QList<qint64> queryIds(Sql &sql, const QString &query, const QVariantList &params = {});
 
 // Steps a statement and hands each row that the record read accepts to `take`, until it answers false.
 template <typename T>

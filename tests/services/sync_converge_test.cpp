@@ -19,9 +19,11 @@
 // seed and the number of runs that repeat it.
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
+#include "core/ops/search_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
+#include "core/record_io.h"
 #include "core/settings/sync_settings.h"
 #include "services/sync_keys.h"
 #include "support/backup_service_probe.h"
@@ -474,6 +476,101 @@ protected:
         }
     }
 
+    // A to-do or a note open in its editor on `device` while the other side deletes it or
+    // changes a field the editor leaves alone, and a merge brings that here; then the editor
+    // saves what was typed in its title or text. A deleted record is refused as gone (the editor
+    // keeps what was typed) and nothing is stored; otherwise what was typed is stored and the
+    // other field keeps what the merge brought.
+    void saveInOpenEditor(const QString &device)
+    {
+        const QString other = device == kA ? kB : kA;
+        const bool note = m_rng.bounded(2) == 0;
+        const QString table = note ? QStringLiteral("notes") : QStringLiteral("todos");
+        const QString field = note ? QStringLiteral("folder") : QStringLiteral("recur");
+        useRun(device);
+        const auto row = pick(table);
+        if (!row)
+            return;
+        const qint64 id = row->first;
+        const QString uid = row->second;
+        std::optional<Note> openNote;
+        std::optional<Todo> openTodo;
+        if (note)
+            openNote = blockOn(ops::noteById(store(), id));
+        else
+            openTodo = blockOn(ops::todoById(store(), id));
+        if (!openNote && !openTodo)
+            return;
+        if (tracing())
+            std::printf("editor open on %s %s on %s\n", qPrintable(table), qPrintable(uid), qPrintable(device));
+        // The other side holds the record, then deletes it or changes the other field.
+        syncFrom(device);
+        QThread::msleep(2);
+        useRun(other);
+        const bool there = sql([&](Sql &s) {
+            return s.queryOne(QStringLiteral("SELECT 1 FROM %1 WHERE uid = ?").arg(table), {uid}).has_value();
+        });
+        if (there && m_rng.bounded(2) == 0) {
+            const qint64 otherId = sql([&](Sql &s) {
+                return s.scalar(QStringLiteral("SELECT id FROM %1 WHERE uid = ?").arg(table), {uid}).toLongLong();
+            });
+            if (note)
+                blockOn(ops::deleteNote(store(), otherId));
+            else
+                blockOn(ops::deleteTodo(store(), otherId));
+            deleted(uid, other);
+        } else if (there) {
+            const QString value = text();
+            sql([&](Sql &s) {
+                s.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE uid = ?").arg(table, field), {value, uid});
+            });
+        }
+        syncFrom(other);
+        QThread::msleep(2);
+        useRun(device);
+        const auto fieldHere = [&] {
+            return sql([&](Sql &s) -> std::optional<QString> {
+                const auto r =
+                    s.queryOne(QStringLiteral("SELECT %1 AS f FROM %2 WHERE uid = ?").arg(field, table), {uid});
+                return r ? std::optional<QString>(r->text(u"f")) : std::nullopt;
+            });
+        };
+        const std::optional<QString> before = fieldHere();
+        const QString typed = text();
+        bool saved = true;
+        try {
+            if (note) {
+                Note edited = *openNote;
+                edited.text = typed;
+                blockOn(ops::saveNote(store(), edited, openNote));
+            } else {
+                Todo edited = *openTodo;
+                edited.title = typed;
+                blockOn(ops::saveTodo(store(), edited, openTodo));
+            }
+        } catch (const RecordGone &) {
+            saved = false;
+        }
+        ++m_editorSaves;
+        const std::optional<QString> after = fieldHere();
+        if (!saved) {
+            ++m_editorGone;
+            if (before)
+                m_problems << QStringLiteral("%1: the save into %2 %3 was refused as gone, yet it is there")
+                                  .arg(device, table, uid);
+            return;
+        }
+        if (!before || !after) {
+            m_problems
+                << QStringLiteral("%1: the save into the deleted %2 %3 was taken as saved").arg(device, table, uid);
+            return;
+        }
+        if (*after != *before)
+            m_problems << QStringLiteral("%1: the editor's save of %2 %3 put back %4 %5 over %6")
+                              .arg(device, table, uid, field, *after, *before);
+        changed(uid, typed, device);
+    }
+
     // One random change on `device`: an insert, an edit or a delete of a random kind, with the
     // kinds the first soak covered (projects, to-dos, notes) weighted as before.
     void step(const QString &device)
@@ -484,6 +581,10 @@ protected:
         useRun(device);
         if (m_rng.bounded(8) == 0) {
             writeFile(device);
+            return;
+        }
+        if (m_rng.bounded(12) == 0 && m_paused.isEmpty()) {
+            saveInOpenEditor(device);
             return;
         }
         const Kind &k = kKinds[m_rng.bounded(quint32(std::size(kKinds)))];
@@ -643,6 +744,8 @@ protected:
     int m_restores = 0;                       // over all runs
     int m_wipes = 0;
     int m_fileVersions = 0;
+    int m_editorSaves = 0; // saves of an editor open across a merge
+    int m_editorGone = 0;  // of them, into a record the merge deleted
 };
 
 TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
@@ -675,6 +778,8 @@ TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
             break;
     }
     std::printf("sync soak: %d runs, seed %u: %d divergent rows, %d resurrected rows, %d lost changes (%d restores, "
-                "%d file versions, %d wipes, %d cut downloads)\n",
-                runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions, m_wipes, m_cutDownloads);
+                "%d file versions, %d wipes, %d cut downloads, %d editor saves across a merge, %d of them into a "
+                "deleted record)\n",
+                runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions, m_wipes, m_cutDownloads,
+                m_editorSaves, m_editorGone);
 }

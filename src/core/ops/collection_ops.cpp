@@ -19,9 +19,9 @@ QCoro::Task<QList<InventoryItem>> ops::inventory(AppDb &db)
         db, kInventory, QStringLiteral("SELECT * FROM inventory ORDER BY name COLLATE NOCASE"));
 }
 
-QCoro::Task<qint64> ops::saveInventoryItem(AppDb &db, InventoryItem item)
+QCoro::Task<qint64> ops::saveInventoryItem(AppDb &db, InventoryItem item, std::optional<InventoryItem> loaded)
 {
-    return ops::saveRecord(db, kInventory, std::move(item));
+    return ops::saveEdit(db, kInventory, std::move(item), std::move(loaded));
 }
 
 QCoro::Task<> ops::deleteInventoryItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kInventory, id); }

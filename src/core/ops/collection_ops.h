@@ -15,7 +15,9 @@ namespace ops {
 // notice ("books/<id>"); the lists read again from `kept`, an earlier read of the same list, with
 // only the rows of `changed` read anew (same order and rows as the whole read).
 QCoro::Task<QList<InventoryItem>> inventory(AppDb &db);
-QCoro::Task<qint64> saveInventoryItem(AppDb &db, InventoryItem item);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveInventoryItem(AppDb &db, InventoryItem item,
+                                      std::optional<InventoryItem> loaded = std::nullopt);
 QCoro::Task<> deleteInventoryItem(AppDb &db, qint64 id);
 
 QCoro::Task<QList<BacklogGame>> backlog(AppDb &db); // by name, ignoring case

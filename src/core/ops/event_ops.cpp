@@ -37,9 +37,9 @@ QCoro::Task<QList<EventItem>> ops::eventsInRange(AppDb &db, QDateTime from, QDat
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveEvent(AppDb &db, EventItem event)
+QCoro::Task<qint64> ops::saveEvent(AppDb &db, EventItem event, std::optional<EventItem> loaded)
 {
-    return ops::saveRecord(db, kEvents, std::move(event));
+    return ops::saveEdit(db, kEvents, std::move(event), std::move(loaded));
 }
 
 QCoro::Task<> ops::deleteEvent(AppDb &db, qint64 id)

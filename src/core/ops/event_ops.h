@@ -15,7 +15,8 @@ QCoro::Task<QList<EventItem>> events(AppDb &db);
 // Every event that overlaps [from, to); an event without end counts as its start moment.
 QCoro::Task<QList<EventItem>> eventsInRange(AppDb &db, QDateTime from, QDateTime to);
 // Inserts or updates; answers the row's id.
-QCoro::Task<qint64> saveEvent(AppDb &db, EventItem event);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveEvent(AppDb &db, EventItem event, std::optional<EventItem> loaded = std::nullopt);
 QCoro::Task<> deleteEvent(AppDb &db, qint64 id);
 
 QCoro::Task<QList<Meeting>> meetings(AppDb &db); // newest first

@@ -105,9 +105,9 @@ QCoro::Task<QStringList> ops::expenseCategories(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveFinEntry(AppDb &db, FinEntry entry)
+QCoro::Task<qint64> ops::saveFinEntry(AppDb &db, FinEntry entry, std::optional<FinEntry> loaded)
 {
-    return ops::saveRecord(db, kEntries, std::move(entry));
+    return ops::saveEdit(db, kEntries, std::move(entry), std::move(loaded));
 }
 
 QCoro::Task<> ops::deleteFinEntry(AppDb &db, qint64 id) { co_await ops::deleteById(db, kEntries, id); }
@@ -157,7 +157,10 @@ QCoro::Task<QList<DebtItem>> ops::debts(AppDb &db)
                                                   QStringLiteral("SELECT * FROM debts ORDER BY remaining DESC"));
 }
 
-QCoro::Task<qint64> ops::saveDebt(AppDb &db, DebtItem debt) { return ops::saveRecord(db, kDebts, std::move(debt)); }
+QCoro::Task<qint64> ops::saveDebt(AppDb &db, DebtItem debt, std::optional<DebtItem> loaded)
+{
+    return ops::saveEdit(db, kDebts, std::move(debt), std::move(loaded));
+}
 
 QCoro::Task<> ops::deleteDebt(AppDb &db, qint64 id) { co_await ops::deleteById(db, kDebts, id); }
 
@@ -262,9 +265,9 @@ QCoro::Task<QList<Subscription>> ops::subscriptions(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveSubscription(AppDb &db, Subscription subscription)
+QCoro::Task<qint64> ops::saveSubscription(AppDb &db, Subscription subscription, std::optional<Subscription> loaded)
 {
-    return ops::saveRecord(db, kSubs, std::move(subscription));
+    return ops::saveEdit(db, kSubs, std::move(subscription), std::move(loaded));
 }
 
 QCoro::Task<> ops::deleteSubscription(AppDb &db, qint64 id) { co_await ops::deleteById(db, kSubs, id); }

@@ -24,7 +24,8 @@ QCoro::Task<int> eachFinEntryOfProfile(AppDb &db, std::optional<qint64> profileI
 QCoro::Task<QList<FinEntry>> finEntriesBetween(AppDb &db, QDateTime from, QDateTime to);
 // The trimmed categories of the expense entries, each once, newest entry first.
 QCoro::Task<QStringList> expenseCategories(AppDb &db);
-QCoro::Task<qint64> saveFinEntry(AppDb &db, FinEntry entry);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveFinEntry(AppDb &db, FinEntry entry, std::optional<FinEntry> loaded = std::nullopt);
 QCoro::Task<> deleteFinEntry(AppDb &db, qint64 id);
 
 QCoro::Task<QList<FinProfile>> finProfiles(AppDb &db);
@@ -35,7 +36,8 @@ QCoro::Task<qint64> saveFinProfile(AppDb &db, FinProfile profile, bool select = 
 QCoro::Task<> deleteFinProfile(AppDb &db, qint64 id, bool deselect = false);
 
 QCoro::Task<QList<DebtItem>> debts(AppDb &db); // largest remaining first
-QCoro::Task<qint64> saveDebt(AppDb &db, DebtItem debt);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveDebt(AppDb &db, DebtItem debt, std::optional<DebtItem> loaded = std::nullopt);
 QCoro::Task<> deleteDebt(AppDb &db, qint64 id);
 
 QCoro::Task<QList<NetWorthSnapshot>> netWorthSnapshots(AppDb &db);
@@ -44,7 +46,9 @@ QCoro::Task<QList<NetWorthSnapshot>> netWorthSnapshots(AppDb &db);
 QCoro::Task<qint64> upsertNetWorthSnapshot(AppDb &db, NetWorthSnapshot snapshot);
 
 QCoro::Task<QList<Subscription>> subscriptions(AppDb &db);
-QCoro::Task<qint64> saveSubscription(AppDb &db, Subscription subscription);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveSubscription(AppDb &db, Subscription subscription,
+                                     std::optional<Subscription> loaded = std::nullopt);
 QCoro::Task<> deleteSubscription(AppDb &db, qint64 id);
 } // namespace ops
 

@@ -20,9 +20,9 @@ QCoro::Task<QList<Launcher>> ops::launchers(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveLauncher(AppDb &db, Launcher launcher)
+QCoro::Task<qint64> ops::saveLauncher(AppDb &db, Launcher launcher, std::optional<Launcher> loaded)
 {
-    return ops::saveRecord(db, kTable, std::move(launcher));
+    return ops::saveEdit(db, kTable, std::move(launcher), std::move(loaded));
 }
 
 QCoro::Task<> ops::deleteLauncher(AppDb &db, qint64 id)

@@ -13,7 +13,8 @@ class AppDb;
 namespace ops {
 QCoro::Task<QList<Launcher>> launchers(AppDb &db);
 // Inserts when the id is empty, otherwise updates; answers the row's id.
-QCoro::Task<qint64> saveLauncher(AppDb &db, Launcher launcher);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveLauncher(AppDb &db, Launcher launcher, std::optional<Launcher> loaded = std::nullopt);
 QCoro::Task<> deleteLauncher(AppDb &db, qint64 id);
 } // namespace ops
 

@@ -25,10 +25,10 @@ QCoro::Task<QList<Note>> ops::notes(AppDb &db, std::optional<qint64> projectId)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveNote(AppDb &db, Note note)
+QCoro::Task<qint64> ops::saveNote(AppDb &db, Note note, std::optional<Note> loaded)
 {
     note.updatedAt = Clock::current();
-    return ops::saveRecord(db, kNotes, std::move(note));
+    return ops::saveEdit(db, kNotes, std::move(note), std::move(loaded));
 }
 
 QCoro::Task<QList<qint64>> ops::saveNotes(AppDb &db, QList<Note> notes)

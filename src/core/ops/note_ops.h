@@ -15,7 +15,8 @@ namespace ops {
 // A project's notes, or without one the general notes; pinned first, newest change first.
 QCoro::Task<QList<Note>> notes(AppDb &db, std::optional<qint64> projectId = std::nullopt);
 // Stamps updatedAt with the clock's now, then inserts or updates; answers the row's id.
-QCoro::Task<qint64> saveNote(AppDb &db, Note note);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveNote(AppDb &db, Note note, std::optional<Note> loaded = std::nullopt);
 // The same for many notes (an import), all or none.
 QCoro::Task<QList<qint64>> saveNotes(AppDb &db, QList<Note> notes);
 QCoro::Task<> deleteNote(AppDb &db, qint64 id);

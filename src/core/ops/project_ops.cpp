@@ -35,9 +35,9 @@ QCoro::Task<QList<Project>> ops::projects(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveProject(AppDb &db, Project project)
+QCoro::Task<qint64> ops::saveProject(AppDb &db, Project project, std::optional<Project> loaded)
 {
-    return ops::saveRecord(db, kProjects, std::move(project));
+    return ops::saveEdit(db, kProjects, std::move(project), std::move(loaded));
 }
 
 QCoro::Task<RemovedRows> ops::deleteProject(AppDb &db, qint64 id)

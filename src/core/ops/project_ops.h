@@ -15,7 +15,8 @@ class AppDb;
 namespace ops {
 QCoro::Task<QList<Project>> projects(AppDb &db);
 // Inserts or updates; answers the row's id.
-QCoro::Task<qint64> saveProject(AppDb &db, Project project);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveProject(AppDb &db, Project project, std::optional<Project> loaded = std::nullopt);
 // Removes the project with its to-dos and notes and answers them, for the Undo; reminders,
 // builds, files, meetings, focus sessions and goals that point at it stay.
 QCoro::Task<RemovedRows> deleteProject(AppDb &db, qint64 id);

@@ -35,9 +35,9 @@ QCoro::Task<QList<Recipe>> ops::recipes(AppDb &db, QList<Recipe> kept, QSet<qint
     co_return co_await ops::refreshRecords(db, kRecipes, kRecipeOrder, std::move(kept), std::move(changed));
 }
 
-QCoro::Task<qint64> ops::saveRecipe(AppDb &db, Recipe recipe)
+QCoro::Task<qint64> ops::saveRecipe(AppDb &db, Recipe recipe, std::optional<Recipe> loaded)
 {
-    return ops::saveRecord(db, kRecipes, std::move(recipe), Notice::row);
+    return ops::saveEdit(db, kRecipes, std::move(recipe), std::move(loaded), Notice::row);
 }
 
 QCoro::Task<> ops::deleteRecipe(AppDb &db, qint64 id) { co_await ops::deleteById(db, kRecipes, id, Notice::row); }

@@ -18,7 +18,8 @@ QCoro::Task<QList<Recipe>> recipes(AppDb &db, std::shared_ptr<IngredientMemo> me
 // The same list from `kept`, an earlier read of it, with only the rows of `changed` read anew: a
 // save or delete names its one row in the change notice ("recipes/<id>").
 QCoro::Task<QList<Recipe>> recipes(AppDb &db, QList<Recipe> kept, QSet<qint64> changed);
-QCoro::Task<qint64> saveRecipe(AppDb &db, Recipe recipe);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveRecipe(AppDb &db, Recipe recipe, std::optional<Recipe> loaded = std::nullopt);
 QCoro::Task<> deleteRecipe(AppDb &db, qint64 id);
 } // namespace ops
 

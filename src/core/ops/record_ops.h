@@ -67,8 +67,10 @@ QCoro::Task<QList<qint64>> saveRecords(AppDb &db, QString table, QList<T> recs)
 
 // An editor's save: the record as the editor loaded it and as it stands after the edit. A new
 // record is inserted whole; an existing one has only the columns the edit changed written, so
-// that what another write stored meanwhile in the others (a batch's poster, cover or season
-// count) stays. Bumps both counters when anything was written; answers the row's id.
+// that what another write stored meanwhile in the others (a batch's poster, a picked cover, the
+// other device's edit that a merge brought) stays. A record whose row is gone throws RecordGone,
+// also when the edit changed nothing. Bumps both counters when anything was written; answers
+// the row's id.
 template <typename T>
 QCoro::Task<qint64> saveChanges(AppDb &db, QString table, T loaded, T edited, Notice notice = Notice::table)
 {
@@ -80,12 +82,21 @@ QCoro::Task<qint64> saveChanges(AppDb &db, QString table, T loaded, T edited, No
         if (it.key() != QLatin1String("id") && before.value(it.key()) != it.value())
             changed.insert(it.key(), it.value());
     const qint64 id = *edited.id;
-    if (changed.isEmpty())
-        co_return id;
-    auto job = db.run([table, changed, id](Sql &sql) { sql.update(table, changed, QStringLiteral("id = ?"), {id}); });
+    auto job = db.run([table, changed, id](Sql &sql) { updateRow(sql, table, changed, id); });
     co_await job;
-    bumpTables(db, {noticeOf(table, id, notice)});
+    if (!changed.isEmpty())
+        bumpTables(db, {noticeOf(table, id, notice)});
     co_return id;
+}
+
+// An editor's save as one op: with `loaded` (the record as the editor opened it) only what the
+// edit changed is written (saveChanges); without it, the whole record (saveRecord).
+template <typename T>
+QCoro::Task<qint64> saveEdit(AppDb &db, QString table, T edited, std::optional<T> loaded, Notice notice = Notice::table)
+{
+    if (loaded)
+        return saveChanges(db, std::move(table), std::move(*loaded), std::move(edited), notice);
+    return saveRecord(db, std::move(table), std::move(edited), notice);
 }
 
 // Deletes one row by id, then bumps both counters. `table` comes from the code.

@@ -41,9 +41,9 @@ QCoro::Task<QList<Reminder>> ops::reminderssToFire(AppDb &db, QDateTime now)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveReminder(AppDb &db, Reminder reminder)
+QCoro::Task<qint64> ops::saveReminder(AppDb &db, Reminder reminder, std::optional<Reminder> loaded)
 {
-    return ops::saveRecord(db, kReminders, std::move(reminder));
+    return ops::saveEdit(db, kReminders, std::move(reminder), std::move(loaded));
 }
 
 QCoro::Task<> ops::saveReminders(AppDb &db, QList<Reminder> reminders)

@@ -16,7 +16,8 @@ QCoro::Task<QList<Reminder>> reminders(AppDb &db, bool all = false, std::optiona
 // Open, not yet notified and due at `now`.
 QCoro::Task<QList<Reminder>> reminderssToFire(AppDb &db, QDateTime now);
 // Inserts or updates; answers the row's id.
-QCoro::Task<qint64> saveReminder(AppDb &db, Reminder reminder);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveReminder(AppDb &db, Reminder reminder, std::optional<Reminder> loaded = std::nullopt);
 // Updates many stored reminders in one transaction, all or none.
 QCoro::Task<> saveReminders(AppDb &db, QList<Reminder> reminders);
 QCoro::Task<> deleteReminder(AppDb &db, qint64 id);

@@ -24,4 +24,31 @@ QCoro::Task<> ops::saveSettings(AppDb &db, QList<std::pair<QString, QString>> va
     bumpTables(db, names, data);
 }
 
+QCoro::Task<QStringList> ops::saveSettingEdits(AppDb &db, QList<SettingEdit> edits, MergeSetting merge)
+{
+    QStringList names, keys;
+    bool data = false;
+    for (const SettingEdit &e : edits) {
+        names << settings::changeOf(e.key);
+        keys << e.key;
+        data = data || !AppDb::_isDeviceLocalKey(e.key);
+    }
+    auto job = db.run([edits, keys, merge](Sql &sql) {
+        Transaction tx(sql);
+        const settings::Stored stored = settings::getAll(sql, keys);
+        QStringList written;
+        for (const SettingEdit &e : edits) {
+            const QString now = stored.text(e.key).value_or(QString());
+            const QString text = now == e.base || now == e.value ? e.value : merge(e.key, now, e);
+            settings::storeText(sql, e.key, text);
+            written << text;
+        }
+        tx.commit();
+        return written;
+    });
+    QStringList written = co_await job;
+    bumpTables(db, names, data);
+    co_return written;
+}
+
 } // namespace vexo

@@ -113,7 +113,10 @@ QCoro::Task<QList<Todo>> ops::doneTodosForProject(AppDb &db, qint64 projectId)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveTodo(AppDb &db, Todo todo) { return ops::saveRecord(db, kTable, std::move(todo)); }
+QCoro::Task<qint64> ops::saveTodo(AppDb &db, Todo todo, std::optional<Todo> loaded)
+{
+    return ops::saveEdit(db, kTable, std::move(todo), std::move(loaded));
+}
 
 QCoro::Task<QList<qint64>> ops::saveTodos(AppDb &db, QList<Todo> todos)
 {

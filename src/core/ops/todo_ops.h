@@ -22,7 +22,8 @@ QCoro::Task<QList<Todo>> completedBetween(AppDb &db, QDateTime from, QDateTime t
 QCoro::Task<QList<int>> completionsPerDay(AppDb &db);
 QCoro::Task<QList<Todo>> doneTodosForProject(AppDb &db, qint64 projectId);
 // Inserts or updates; answers the row's id.
-QCoro::Task<qint64> saveTodo(AppDb &db, Todo todo);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveTodo(AppDb &db, Todo todo, std::optional<Todo> loaded = std::nullopt);
 // The same for many to-dos (an import), all or none.
 QCoro::Task<QList<qint64>> saveTodos(AppDb &db, QList<Todo> todos);
 QCoro::Task<> deleteTodo(AppDb &db, qint64 id);

@@ -75,7 +75,10 @@ QCoro::Task<> ops::toggleHabitDay(AppDb &db, qint64 habitId, QString day)
     bumpTables(db, {kHabitLog + QLatin1Char('/') + QString::number(habitId)});
 }
 
-QCoro::Task<qint64> ops::saveHabit(AppDb &db, Habit habit) { return ops::saveRecord(db, kHabits, std::move(habit)); }
+QCoro::Task<qint64> ops::saveHabit(AppDb &db, Habit habit, std::optional<Habit> loaded)
+{
+    return ops::saveEdit(db, kHabits, std::move(habit), std::move(loaded));
+}
 
 QCoro::Task<> ops::deleteHabit(AppDb &db, qint64 id)
 {
@@ -136,8 +139,11 @@ QCoro::Task<std::optional<JournalEntry>> ops::journalFor(AppDb &db, QString day)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveJournal(AppDb &db, JournalEntry entry)
+QCoro::Task<qint64> ops::saveJournal(AppDb &db, JournalEntry entry, std::optional<JournalEntry> loaded)
 {
+    // An edit of a stored entry writes that entry, under its own day, whatever day it is now.
+    if (loaded && loaded->id && loaded->id == entry.id)
+        return ops::saveChanges(db, kJournal, std::move(*loaded), std::move(entry));
     // A new entry for a day that already has one writes that day's row; the look-up runs in the
     // save's own job, so no other write can slip in between.
     const QString day = entry.day;
@@ -172,7 +178,10 @@ QCoro::Task<QList<Goal>> ops::goals(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveGoal(AppDb &db, Goal goal) { return ops::saveRecord(db, kGoals, std::move(goal)); }
+QCoro::Task<qint64> ops::saveGoal(AppDb &db, Goal goal, std::optional<Goal> loaded)
+{
+    return ops::saveEdit(db, kGoals, std::move(goal), std::move(loaded));
+}
 
 QCoro::Task<RemovedRows> ops::deleteGoal(AppDb &db, qint64 id)
 {

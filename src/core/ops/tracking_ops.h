@@ -21,7 +21,8 @@ QCoro::Task<QList<Habit>> habits(AppDb &db);
 QCoro::Task<QSet<QString>> habitDays(AppDb &db, qint64 habitId);
 // A kept day becomes un-kept and an un-kept day kept.
 QCoro::Task<> toggleHabitDay(AppDb &db, qint64 habitId, QString day);
-QCoro::Task<qint64> saveHabit(AppDb &db, Habit habit);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveHabit(AppDb &db, Habit habit, std::optional<Habit> loaded = std::nullopt);
 QCoro::Task<> deleteHabit(AppDb &db, qint64 id); // with its kept days; linked goals keep habitId
 // A deleted habit back under a new id with every one of its kept days: all or nothing.
 QCoro::Task<qint64> restoreHabit(AppDb &db, Habit habit, QSet<QString> days);
@@ -32,13 +33,16 @@ QCoro::Task<HabitLog> habitLog(AppDb &db, std::optional<QList<qint64>> only = st
 QCoro::Task<QList<JournalEntry>> journalEntries(AppDb &db, std::optional<int> limit = std::nullopt); // newest day first
 QCoro::Task<std::optional<JournalEntry>> journalFor(AppDb &db, QString day);
 // A new entry for a day that already has one updates that day's entry.
-QCoro::Task<qint64> saveJournal(AppDb &db, JournalEntry entry);
+// With `loaded` (the stored entry the editor opened) only what the edit changed is written, to
+// that entry; without it a new entry for a day that has one writes that day's row.
+QCoro::Task<qint64> saveJournal(AppDb &db, JournalEntry entry, std::optional<JournalEntry> loaded = std::nullopt);
 QCoro::Task<> deleteJournal(AppDb &db, qint64 id);
 // The journal section's reads: `month` is any day of the month read.
 QCoro::Task<JournalReads> readJournal(AppDb &db, QDate today, QDate month, int recent);
 
 QCoro::Task<QList<Goal>> goals(AppDb &db);
-QCoro::Task<qint64> saveGoal(AppDb &db, Goal goal);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveGoal(AppDb &db, Goal goal, std::optional<Goal> loaded = std::nullopt);
 QCoro::Task<RemovedRows> deleteGoal(AppDb &db, qint64 id); // with its milestones, answered for the Undo
 QCoro::Task<MilestonesByGoal> allMilestones(AppDb &db);
 QCoro::Task<qint64> saveMilestone(AppDb &db, GoalMilestone milestone);

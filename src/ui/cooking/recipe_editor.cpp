@@ -377,7 +377,7 @@ QCoro::Task<> RecipeEditor::save()
             r.ingredients << i;
     r.steps = m_steps->toPlainText().trimmed();
     r.imagePath = m_image;
-    auto job = commit([r] { return dropResult(ops::saveRecipe(AppDb::instance(), r)); },
+    auto job = commit([r, loaded = m_recipe] { return dropResult(ops::saveRecipe(AppDb::instance(), r, loaded)); },
                       QStringLiteral("Could not save the recipe"));
     co_await std::move(job);
 }

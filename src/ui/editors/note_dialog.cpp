@@ -301,12 +301,12 @@ QCoro::Task<> NoteDialog::save()
     n.images = m_images;
     n.folder = m_folder->text().trimmed();
     n.updatedAt = Clock::current(); // the stamp the save writes
-    auto saving =
-        commitSave([n] { return ops::saveNote(AppDb::instance(), n); }, QStringLiteral("Could not save the note"),
-                   [this, n](qint64 id) mutable {
-                       n.id = id;
-                       m_note = n;
-                   });
+    auto saving = commitSave([n, loaded = m_note] { return ops::saveNote(AppDb::instance(), n, loaded); },
+                             QStringLiteral("Could not save the note"),
+                             [this, n](qint64 id) mutable {
+                                 n.id = id;
+                                 m_note = n;
+                             });
     co_await std::move(saving);
 }
 

@@ -289,12 +289,12 @@ QCoro::Task<> TodoDialog::save()
     t.buildId = m_buildId;
     t.onDashboard = m_hasProject ? m_onDashboard : false;
     t.recur = m_recur.format();
-    auto saving =
-        commitSave([t] { return ops::saveTodo(AppDb::instance(), t); }, QStringLiteral("Could not save the to-do"),
-                   [this, t](qint64 id) mutable {
-                       t.id = id;
-                       m_todo = t;
-                   });
+    auto saving = commitSave([t, loaded = m_todo] { return ops::saveTodo(AppDb::instance(), t, loaded); },
+                             QStringLiteral("Could not save the to-do"),
+                             [this, t](qint64 id) mutable {
+                                 t.id = id;
+                                 m_todo = t;
+                             });
     co_await std::move(saving);
 }
 

@@ -402,7 +402,7 @@ QCoro::Task<> EventDialog::save()
     rec.location = m_location->text().trimmed();
     rec.notes = m_notes->toPlainText().trimmed();
     rec.tickets = m_tickets->tickets();
-    auto saving = commit([rec] { return dropResult(ops::saveEvent(AppDb::instance(), rec)); },
+    auto saving = commit([rec, loaded = m_event] { return dropResult(ops::saveEvent(AppDb::instance(), rec, loaded)); },
                          QStringLiteral("Could not save the event"));
     co_await std::move(saving);
 }

@@ -92,7 +92,9 @@ QCoro::Task<> FinDebtEditor::save()
     d.rate = *values[2];
     d.monthlyPayment = *values[3];
     auto job =
-        commitSave([d] { return ops::saveDebt(AppDb::instance(), d); }, QStringLiteral("Could not save the debt"),
+        commitSave([d, loaded = m_existing ? std::optional<DebtItem>(m_debt)
+                                           : std::nullopt] { return ops::saveDebt(AppDb::instance(), d, loaded); },
+                   QStringLiteral("Could not save the debt"),
                    [this, d](qint64 id) mutable {
                        d.id = id;
                        m_debt = d;

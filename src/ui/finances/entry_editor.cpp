@@ -227,12 +227,12 @@ QCoro::Task<> FinEntryEditor::save()
                                                           : std::nullopt)
                       : m_profileId;
     e.invoicePath = m_invoice;
-    auto job =
-        commitSave([e] { return ops::saveFinEntry(AppDb::instance(), e); }, QStringLiteral("Could not save the entry"),
-                   [this, e](qint64 id) mutable {
-                       e.id = id;
-                       m_entry = e;
-                   });
+    auto job = commitSave([e, loaded = m_entry] { return ops::saveFinEntry(AppDb::instance(), e, loaded); },
+                          QStringLiteral("Could not save the entry"),
+                          [this, e](qint64 id) mutable {
+                              e.id = id;
+                              m_entry = e;
+                          });
     co_await std::move(job);
 }
 

@@ -70,7 +70,7 @@ QCoro::Task<> GameEditDialog::save()
     Launcher l = m_launcher.value_or(Launcher{});
     l.name = name;
     l.target = target;
-    auto job = commit([l] { return dropResult(ops::saveLauncher(AppDb::instance(), l)); },
+    auto job = commit([l, loaded = m_launcher] { return dropResult(ops::saveLauncher(AppDb::instance(), l, loaded)); },
                       QStringLiteral("Could not save the game"), [this] { m_saved = true; });
     co_await std::move(job);
 }

@@ -114,8 +114,9 @@ QCoro::Task<> GoalDialog::save()
     // A blank title saves nothing and keeps the dialog open.
     if (m_title->text().trimmed().isEmpty())
         co_return;
-    auto saving = commit([g = result()] { return dropResult(ops::saveGoal(AppDb::instance(), g)); },
-                         QStringLiteral("Could not save the goal"), {}, Saved);
+    auto saving =
+        commit([g = result(), loaded = m_goal] { return dropResult(ops::saveGoal(AppDb::instance(), g, loaded)); },
+               QStringLiteral("Could not save the goal"), {}, Saved);
     co_await std::move(saving);
 }
 

@@ -48,7 +48,7 @@ QCoro::Task<> HabitDialog::save()
     Habit h = m_habit;
     h.name = nameOr(h.name);
     h.schedule = m_schedule;
-    auto saving = commit([h] { return dropResult(ops::saveHabit(AppDb::instance(), h)); },
+    auto saving = commit([h, loaded = m_habit] { return dropResult(ops::saveHabit(AppDb::instance(), h, loaded)); },
                          QStringLiteral("Could not save the habit"));
     co_await std::move(saving);
 }

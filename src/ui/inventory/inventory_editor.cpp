@@ -317,7 +317,7 @@ QCoro::Task<> InventoryEditor::save()
     item.notes = m_notes->toPlainText().trimmed();
     item.imagePath = m_photo;
     item.ownedFlag = m_owned;
-    auto job = commitSave([item] { return ops::saveInventoryItem(AppDb::instance(), item); },
+    auto job = commitSave([item, loaded = m_item] { return ops::saveInventoryItem(AppDb::instance(), item, loaded); },
                           QStringLiteral("Could not save the item"),
                           [this, item](qint64 id) mutable {
                               item.id = id;

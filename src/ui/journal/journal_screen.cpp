@@ -151,6 +151,9 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     DayWatch &watch = DayWatch::instance();
     watch.check();
     connect(&watch, &DayWatch::dayChanged, this, [this](const QDate &day) {
+        // A stored entry being edited stays that entry's, under its own day.
+        if (m_dirty && m_entry)
+            return;
         m_day = day;
         refresh();
     });
@@ -163,6 +166,7 @@ void JournalScreen::apply(JournalSnapshotPtr snapshot)
     if (!m_dirty) {
         m_day = m_snap->today; // the day the editor is filled from
         const std::optional<JournalEntry> &today = m_snap->todayEntry;
+        m_entry = today && today->id ? today : std::nullopt;
         m_editor->fill(today ? today->mood : 0, today ? today->text : QString(), today ? today->photoPath : QString());
     }
     refresh();
@@ -241,14 +245,17 @@ void JournalScreen::relayout()
 QCoro::Task<> JournalScreen::save()
 {
     QPointer<JournalScreen> self(this);
-    // The day the date line shows: after midnight that is the new day, whatever the clock read
+    // An edit of a stored entry goes to that entry whatever the clock says. A new one goes under
+    // the day the date line shows: after midnight that is the new day, whatever the clock read
     // when the typing started.
-    JournalEntry entry(journalDayKey(m_day), m_editor->text().trimmed());
+    JournalEntry entry = m_entry.value_or(JournalEntry(journalDayKey(m_day)));
+    entry.text = m_editor->text().trimmed();
     entry.mood = m_editor->mood();
     entry.photoPath = m_editor->photoPath();
-    entry.createdAt = Clock::current();
+    if (!m_entry)
+        entry.createdAt = Clock::current();
     try {
-        co_await ops::saveJournal(AppDb::instance(), entry);
+        co_await ops::saveJournal(AppDb::instance(), entry, m_entry);
     } catch (const std::exception &e) {
         // The editor keeps what was typed and stays unsaved.
         if (self)

@@ -1,8 +1,9 @@
 // The journal section: today's editor, the streak chip, the month statistics and month view,
 // and the earlier entries. While the editor holds unsaved changes, writes elsewhere reload
-// nothing, so what was typed stays as it is until "Save today". The editor's date line follows
-// the day: after midnight it shows the new day, also while unsaved text waits, and a save
-// stores the entry under the day the line shows.
+// nothing, so what was typed stays as it is until "Save today". An edit of a stored entry is
+// saved to that entry, under its own day, whatever the clock says. For a new entry the date line
+// follows the day: after midnight it shows the new day, also while unsaved text waits, and a
+// save stores the entry under the day the line shows.
 #pragma once
 
 #include "ui/journal/journal_data.h"
@@ -56,6 +57,7 @@ private:
     JournalSnapshotPtr m_snap;
     QDate m_shownMonth;
     QDate m_day;
+    std::optional<JournalEntry> m_entry; // the stored entry the editor was filled from
     bool m_dirty = false;
     int m_applied = 0;
     bool m_narrow = false;

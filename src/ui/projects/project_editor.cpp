@@ -345,12 +345,12 @@ QCoro::Task<> ProjectEditor::save()
     p.status = m_statusValue;
     p.category = m_categoryValue;
     p.runType = m_runTypeValue;
-    auto saving =
-        commitSave([p] { return ops::saveProject(AppDb::instance(), p); }, QStringLiteral("Could not save the project"),
-                   [this, p](qint64 id) mutable {
-                       p.id = id;
-                       m_saved = p;
-                   });
+    auto saving = commitSave([p, loaded = m_project] { return ops::saveProject(AppDb::instance(), p, loaded); },
+                             QStringLiteral("Could not save the project"),
+                             [this, p](qint64 id) mutable {
+                                 p.id = id;
+                                 m_saved = p;
+                             });
     co_await std::move(saving);
 }
 

@@ -181,7 +181,7 @@ QCoro::Task<> ReminderDialog::save()
     r.unit = m_unit;
 
     // The frame refuses a second press while the first write is on its way.
-    auto job = commitSave([r] { return ops::saveReminder(AppDb::instance(), r); },
+    auto job = commitSave([r, loaded = m_reminder] { return ops::saveReminder(AppDb::instance(), r, loaded); },
                           QStringLiteral("Could not save the reminder"),
                           [this, r](qint64 id) {
                               m_reminder = r;

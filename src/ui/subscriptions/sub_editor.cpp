@@ -272,12 +272,15 @@ QCoro::Task<> SubEditor::save()
     s.endDate = m_willNotRenew && m_end ? std::optional<QDateTime>(m_end->startOfDay()) : std::nullopt;
     s.url = m_url->text().trimmed();
     s.notes = m_notes->text().trimmed();
-    auto job = commitSave([s] { return ops::saveSubscription(AppDb::instance(), s); },
-                          QStringLiteral("Could not save the subscription"),
-                          [this, s](qint64 id) mutable {
-                              s.id = id;
-                              m_sub = s;
-                          });
+    auto job = commitSave(
+        [s, loaded = m_existing ? std::optional<Subscription>(m_sub) : std::nullopt] {
+            return ops::saveSubscription(AppDb::instance(), s, loaded);
+        },
+        QStringLiteral("Could not save the subscription"),
+        [this, s](qint64 id) mutable {
+            s.id = id;
+            m_sub = s;
+        });
     co_await std::move(job);
 }
 

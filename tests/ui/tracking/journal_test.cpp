@@ -275,6 +275,35 @@ TEST_F(JournalScreenTest, TheDateLineFollowsMidnightAndTheSaveGoesUnderIt)
     EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(later))).has_value());
 }
 
+// A day's entry stays that day's: a sentence added to the day's stored entry at 23:50 and saved
+// at 00:05 goes to that entry, and the new day gets no copy of it.
+TEST_F(JournalScreenTest, AnEditOfAStoredEntrySavedAfterMidnightStaysOnItsDay)
+{
+    const QDate tomorrow = kToday.addDays(1);
+    auto line = [](const QDate &d) { return QLocale().toString(d, QStringLiteral("dddd d MMMM")); };
+    write(kToday, 4, QStringLiteral("A long walk."));
+    auto clock = fixClock(QDateTime(kToday, QTime(23, 50)));
+    DayWatch::instance().check();
+    const int before = screen->applied();
+    screen->binding()->reloadNow();
+    ASSERT_TRUE(waitApplied(screen, before));
+    auto *text = screen->editor()->findChild<QPlainTextEdit *>(QStringLiteral("journalText"));
+    ASSERT_EQ(text->toPlainText(), QStringLiteral("A long walk."));
+    text->moveCursor(QTextCursor::End);
+    QTest::keyClicks(text, QStringLiteral(" Then tea."));
+
+    clock->setNow(QDateTime(tomorrow, QTime(0, 5)));
+    DayWatch::instance().check();
+    EXPECT_EQ(screen->editor()->findChild<QLabel *>(QStringLiteral("dateLabel"))->text(), line(kToday));
+    QTest::mouseClick(screen->editor()->findChild<QPushButton *>(QStringLiteral("journalSave")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !screen->dirty(); }));
+    const auto monday = blockOn(ops::journalFor(store(), journalDayKey(kToday)));
+    ASSERT_TRUE(monday.has_value());
+    EXPECT_EQ(monday->text, QStringLiteral("A long walk. Then tea."));
+    EXPECT_EQ(monday->mood, 4);
+    EXPECT_FALSE(blockOn(ops::journalFor(store(), journalDayKey(tomorrow))).has_value());
+}
+
 TEST_F(JournalScreenTest, MonthViewStepsAcrossYears)
 {
     ASSERT_TRUE(waitApplied(screen, 0));

@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QTextCursor>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,6 +60,32 @@ QList<InkStroke> decodeInk(const QString &text)
         out << stroke;
     }
     return out;
+}
+
+QString mergeStickyText(const QString &stored, const QString &base, const QString &mine)
+{
+    const QStringList had = base.split(u'\n'), kept = mine.split(u'\n');
+    QStringList arrived;
+    for (const QString &line : stored.split(u'\n'))
+        if (!line.trimmed().isEmpty() && !had.contains(line) && !kept.contains(line) && !arrived.contains(line))
+            arrived << line;
+    if (arrived.isEmpty())
+        return mine;
+    QString out = mine;
+    if (!out.isEmpty() && !out.endsWith(u'\n'))
+        out += u'\n';
+    return out + arrived.join(u'\n');
+}
+
+QString mergeInk(const QString &stored, const QString &base, const QString &mine)
+{
+    const QList<InkStroke> had = decodeInk(base);
+    QList<InkStroke> out = decodeInk(mine);
+    const QList<InkStroke> kept = out;
+    for (const InkStroke &s : decodeInk(stored))
+        if (!had.contains(s) && !kept.contains(s))
+            out << s;
+    return encodeInk(out);
 }
 
 InkPad::InkPad(QWidget *parent) : QWidget(parent)
@@ -120,11 +147,20 @@ void InkPad::paintEvent(QPaintEvent *)
 
 namespace {
 
-QCoro::Task<> saveSticky(QString text, QString ink)
+QString mergeSticky(const QString &key, const QString &stored, const ops::SettingEdit &edit)
 {
-    auto saving = ops::saveSettings(AppDb::instance(), {settings::row(dash_settings::kStickyText, text),
-                                                        settings::row(dash_settings::kStickyInk, ink)});
-    co_await std::move(saving);
+    return key == dash_settings::kStickyInk.name() ? mergeInk(stored, edit.base, edit.value)
+                                                   : mergeStickyText(stored, edit.base, edit.value);
+}
+
+// Answers the text and the drawing as stored.
+QCoro::Task<QStringList> saveSticky(QString baseText, QString text, QString baseInk, QString ink)
+{
+    auto saving = ops::saveSettingEdits(
+        AppDb::instance(),
+        {{dash_settings::kStickyText.name(), baseText, text}, {dash_settings::kStickyInk.name(), baseInk, ink}},
+        mergeSticky);
+    co_return co_await std::move(saving);
 }
 
 class PadButton : public QWidget {
@@ -199,7 +235,7 @@ StickyBlock::StickyBlock(QWidget *parent) : SnapshotBlock(parent)
 
     m_saveTimer.setSingleShot(true);
     m_saveTimer.setInterval(600);
-    connect(&m_saveTimer, &QTimer::timeout, this, &StickyBlock::persist);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] { runLogged(persist()); });
     connect(m_text, &QPlainTextEdit::textChanged, this, [this] {
         if (!property("loading").toBool())
             queueSave();
@@ -208,15 +244,37 @@ StickyBlock::StickyBlock(QWidget *parent) : SnapshotBlock(parent)
     rebuildButtons();
 }
 
+StickyBlock::~StickyBlock()
+{
+    if (m_saveTimer.isActive())
+        runLogged(saveSticky(m_baseText, m_text->toPlainText(), m_baseInk, encodeInk(m_pad->strokes)));
+}
+
 void StickyBlock::apply(const SnapshotPtr &s)
 {
-    if (m_filled)
+    if (savePending()) {
+        m_missed = true; // the save merges with it; the pad reads again after
         return;
-    m_filled = true;
+    }
+    follow(s->stickyText, s->stickyInk);
+}
+
+void StickyBlock::follow(const QString &text, const QString &ink)
+{
+    m_baseText = text;
+    m_baseInk = ink;
     setProperty("loading", true);
-    m_text->setPlainText(s->stickyText);
-    m_pad->strokes = decodeInk(s->stickyInk);
-    m_pad->update();
+    if (m_text->toPlainText() != text) {
+        const int at = m_text->textCursor().position();
+        m_text->setPlainText(text);
+        QTextCursor c = m_text->textCursor();
+        c.setPosition(std::min(at, int(text.size())));
+        m_text->setTextCursor(c);
+    }
+    if (encodeInk(m_pad->strokes) != ink) {
+        m_pad->strokes = decodeInk(ink);
+        m_pad->update();
+    }
     setProperty("loading", false);
 }
 
@@ -245,7 +303,50 @@ void StickyBlock::clearDrawing()
 
 void StickyBlock::queueSave() { m_saveTimer.start(); }
 
-void StickyBlock::persist() { runLogged(saveSticky(m_text->toPlainText(), encodeInk(m_pad->strokes))); }
+QCoro::Task<> StickyBlock::persist()
+{
+    if (m_saving) {
+        m_saveTimer.start(); // after the save on its way
+        co_return;
+    }
+    QPointer<StickyBlock> self(this);
+    const QString text = m_text->toPlainText(), ink = encodeInk(m_pad->strokes);
+    m_saving = true;
+    QStringList stored;
+    try {
+        stored = co_await saveSticky(m_baseText, text, m_baseInk, ink);
+    } catch (...) {
+        // What was typed stays in the pad; the next change saves it again.
+        if (self)
+            m_saving = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_saving = false;
+    // What arrived meanwhile joined the save: the pad shows it too, beside any typing since.
+    const QString shownText = mergeStickyText(stored[0], text, m_text->toPlainText());
+    const QString shownInk = mergeInk(stored[1], ink, encodeInk(m_pad->strokes));
+    const bool typing = m_saveTimer.isActive();
+    follow(shownText, shownInk);
+    m_baseText = stored[0];
+    m_baseInk = stored[1];
+    if (typing)
+        co_return;
+    if (m_missed)
+        co_await readAgain();
+}
+
+QCoro::Task<> StickyBlock::readAgain()
+{
+    QPointer<StickyBlock> self(this);
+    m_missed = false;
+    auto reading = settings::getAll({dash_settings::kStickyText.name(), dash_settings::kStickyInk.name()});
+    const settings::Stored stored = co_await std::move(reading);
+    if (!self || savePending())
+        co_return;
+    follow(stored.get(dash_settings::kStickyText), stored.get(dash_settings::kStickyInk));
+}
 
 void StickyBlock::rebuildButtons()
 {
