@@ -1,6 +1,7 @@
 // Finance entries, business profiles, debts, monthly net-worth snapshots and subscriptions.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/finance.h"
 
 #include <QDateTime>
@@ -25,7 +26,7 @@ QCoro::Task<QList<FinEntry>> finEntriesBetween(AppDb &db, QDateTime from, QDateT
 // The trimmed categories of the expense entries, each once, newest entry first.
 QCoro::Task<QStringList> expenseCategories(AppDb &db);
 QCoro::Task<qint64> saveFinEntry(AppDb &db, FinEntry entry);
-QCoro::Task<> deleteFinEntry(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteFinEntry(AppDb &db, qint64 id); // with its attachments, for the Undo
 
 QCoro::Task<QList<FinProfile>> finProfiles(AppDb &db);
 // With `select`, it also becomes the book the finances show, in the same transaction.
@@ -45,7 +46,7 @@ QCoro::Task<qint64> upsertNetWorthSnapshot(AppDb &db, NetWorthSnapshot snapshot)
 
 QCoro::Task<QList<Subscription>> subscriptions(AppDb &db);
 QCoro::Task<qint64> saveSubscription(AppDb &db, Subscription subscription);
-QCoro::Task<> deleteSubscription(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteSubscription(AppDb &db, qint64 id); // answered for the Undo
 } // namespace ops
 
 } // namespace vexo

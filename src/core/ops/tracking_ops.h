@@ -33,7 +33,7 @@ QCoro::Task<QList<JournalEntry>> journalEntries(AppDb &db, std::optional<int> li
 QCoro::Task<std::optional<JournalEntry>> journalFor(AppDb &db, QString day);
 // A new entry for a day that already has one updates that day's entry.
 QCoro::Task<qint64> saveJournal(AppDb &db, JournalEntry entry);
-QCoro::Task<> deleteJournal(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteJournal(AppDb &db, qint64 id); // answered for the Undo
 // The journal section's reads: `month` is any day of the month read.
 QCoro::Task<JournalReads> readJournal(AppDb &db, QDate today, QDate month, int recent);
 
@@ -42,7 +42,7 @@ QCoro::Task<qint64> saveGoal(AppDb &db, Goal goal);
 QCoro::Task<RemovedRows> deleteGoal(AppDb &db, qint64 id); // with its milestones, answered for the Undo
 QCoro::Task<MilestonesByGoal> allMilestones(AppDb &db);
 QCoro::Task<qint64> saveMilestone(AppDb &db, GoalMilestone milestone);
-QCoro::Task<> deleteMilestone(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteMilestone(AppDb &db, qint64 id); // answered for the Undo
 // Per goal id, what its automatic progress counts (a habit's kept days go in `done`).
 QCoro::Task<QHash<qint64, TodoTally>> goalTallies(AppDb &db, QList<GoalTallyAsk> asks);
 

@@ -247,17 +247,22 @@ QCoro::Task<std::optional<QString>> createProjectFile(qint64 projectId, QString 
     co_return path;
 }
 
-QCoro::Task<> removeProjectFile(QVariantMap row)
+QCoro::Task<RemovedRows> removeProjectFile(QVariantMap row)
 {
-    const QString resolved = AppDb::resolveAsset(row.value(QStringLiteral("path")).toString());
+    co_return co_await ops::deleteProjectFile(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
+}
+
+QCoro::Task<> removeStoredFiles(QStringList storedPaths)
+{
+    QStringList resolved;
+    for (const QString &p : storedPaths)
+        resolved << AppDb::resolveAsset(p);
     const QString dir = AppDb::subDir(QStringLiteral("files"));
-    co_await ops::deleteProjectFile(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
-    if (resolved.isEmpty())
-        co_return;
     auto job = onWorker([resolved, dir] {
         // Only a copy this program keeps is deleted; a row pointing elsewhere loses only itself.
-        if (liesInside(resolved, dir))
-            QFile::remove(QFileInfo(resolved).canonicalFilePath());
+        for (const QString &path : resolved)
+            if (!path.isEmpty() && liesInside(path, dir))
+                QFile::remove(QFileInfo(path).canonicalFilePath());
     });
     co_await std::move(job);
 }

@@ -178,7 +178,7 @@ TEST_F(ProjectFiles, DeletingReachesOnlyCopiesInTheFilesFolder)
     blockOn(ops::addProjectFile(store(), m_project, QStringLiteral("link.txt"), link));
 
     for (const QVariantMap &row : rows())
-        blockOn(removeProjectFile(row));
+        blockOn(removeStoredFiles(blockOn(removeProjectFile(row)).files));
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_TRUE(QFile::exists(foreign));
     EXPECT_FALSE(QFile::exists(*own));
