@@ -252,19 +252,4 @@ QCoro::Task<RemovedRows> removeProjectFile(QVariantMap row)
     co_return co_await ops::deleteProjectFile(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
 }
 
-QCoro::Task<> removeStoredFiles(QStringList storedPaths)
-{
-    QStringList resolved;
-    for (const QString &p : storedPaths)
-        resolved << AppDb::resolveAsset(p);
-    const QString dir = AppDb::subDir(QStringLiteral("files"));
-    auto job = onWorker([resolved, dir] {
-        // Only a copy this program keeps is deleted; a row pointing elsewhere loses only itself.
-        for (const QString &path : resolved)
-            if (!path.isEmpty() && liesInside(path, dir))
-                QFile::remove(QFileInfo(path).canonicalFilePath());
-    });
-    co_await std::move(job);
-}
-
 } // namespace vexo

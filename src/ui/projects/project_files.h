@@ -55,10 +55,7 @@ QCoro::Task<> attachProjectFile(qint64 projectId, QString picked);
 // Writes an empty file of the kind and adds its row; the stored path, or none for a name that is
 // refused. Throws when the write or the row fails; no file is left behind then.
 QCoro::Task<std::optional<QString>> createProjectFile(qint64 projectId, QString typed, NewFileKind kind);
-// Removes the row and answers it for the Undo; the copy stays on disk until removeStoredFiles.
+// Removes the row and answers it for the Undo; the copy stays on disk until ops::removeKeptFiles.
 QCoro::Task<RemovedRows> removeProjectFile(QVariantMap row);
-// Deletes the copies of stored paths that lie inside this data folder's files folder; a path
-// pointing elsewhere loses nothing.
-QCoro::Task<> removeStoredFiles(QStringList storedPaths);
 
 } // namespace vexo

@@ -1,8 +1,8 @@
 #include "ui/widgets/undo_delete.h"
 
 #include "core/app_db.h"
+#include "core/ops/kept_files_ops.h"
 #include "services/error_log.h"
-#include "ui/projects/project_files.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/show_snack.h"
 #include "ui/widgets/snack_queue.h"
@@ -81,7 +81,7 @@ void showUndoDelete(QWidget *anchor, const QString &name, RemovedRows removed)
     const QStringList files = removed.files;
     auto gone = [files] {
         if (!files.isEmpty())
-            runLogged(removeStoredFiles(files));
+            runLogged(ops::removeKeptFiles(AppDb::instance(), files));
     };
     if (!showActionSnack(
             anchor, QStringLiteral("Deleted \"") + name + QLatin1Char('"'), QStringLiteral("Undo"),
