@@ -99,7 +99,7 @@ protected:
     }
 };
 
-TEST_F(ProjectStore, DeletingAProjectRemovesItsTodosAndNotesOnly)
+TEST_F(ProjectStore, DeletingAProjectRemovesWhatBelongsToItOnly)
 {
     Project keep, gone;
     keep.name = QStringLiteral("Keep");
@@ -134,8 +134,10 @@ TEST_F(ProjectStore, DeletingAProjectRemovesItsTodosAndNotesOnly)
     EXPECT_EQ(count("notes", ofG.toLatin1()), 0);
     EXPECT_EQ(count("todos"), 2);
     EXPECT_EQ(count("notes"), 1);
-    EXPECT_EQ(count("reminders", ofG.toLatin1()), 1); // now pointing at a missing project
-    EXPECT_EQ(count("attachments"), 2);
+    // Its reminders and attachments go with it: none is left pointing at a missing project.
+    EXPECT_EQ(count("reminders", ofG.toLatin1()), 0);
+    EXPECT_EQ(count("reminders"), 1);
+    EXPECT_EQ(count("attachments"), 1);
     EXPECT_EQ(blockOn(ops::projects(store())).size(), 1);
     EXPECT_EQ(blockOn(ops::openTodos(store(), k)).size(), 1);
 }

@@ -1,5 +1,7 @@
 #include "core/iso_time.h"
+#include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
+#include "core/ops/search_ops.h"
 #include "core/record_io.h"
 #include "core/records/reminders.h"
 #include "local_zone.h"
@@ -244,18 +246,44 @@ TEST_F(ReminderStore, ListsFilterByDoneAndProject)
     add("late", "2026-01-12T08:00:00.000");
     add("early", "2026-01-11T08:00:00.000");
     add("finished", "2026-01-10T08:00:00.000", std::nullopt, true);
-    add("project", "2026-01-10T08:00:00.000", 5);
+    Project p;
+    p.name = QStringLiteral("Vexo");
+    const qint64 project = blockOn(ops::saveProject(store(), p));
+    add("project", "2026-01-10T08:00:00.000", project);
     Reminder notified = add("notified", "2026-01-09T08:00:00.000");
     notified.notifiedAt = at("2026-01-09T08:00:00.000");
     notified.id = blockOn(ops::saveReminder(store(), notified));
 
     EXPECT_EQ(titles(blockOn(ops::reminders(store()))), (QStringList{"notified", "early", "late"}));
     EXPECT_EQ(titles(blockOn(ops::reminders(store(), true))), (QStringList{"notified", "finished", "early", "late"}));
-    EXPECT_EQ(titles(blockOn(ops::reminders(store(), false, 5))), (QStringList{"project"}));
+    EXPECT_EQ(titles(blockOn(ops::reminders(store(), false, project))), (QStringList{"project"}));
     EXPECT_EQ(titles(blockOn(ops::reminderssToFire(store(), at("2026-01-11T08:00:00.000")))),
               (QStringList{"project", "early"}));
     blockOn(ops::deleteReminder(store(), *notified.id));
     EXPECT_EQ(blockOn(ops::reminders(store())).size(), 2);
+}
+
+// A reminder of a project that no longer exists (left by a delete from before projects took their
+// reminders with them) is listed with the general ones and found by the palette, so that it can
+// be finished or deleted; a live project's stays on its page.
+TEST_F(ReminderStore, AReminderOfAGoneProjectIsListedWithTheGeneralOnes)
+{
+    Project p;
+    p.name = QStringLiteral("Kept");
+    const qint64 kept = blockOn(ops::saveProject(store(), p));
+    add("general", "2026-01-12T08:00:00.000");
+    add("of a kept project", "2026-01-11T08:00:00.000", kept);
+    add("left behind", "2026-01-10T08:00:00.000", kept + 40);
+    EXPECT_EQ(titles(blockOn(ops::reminders(store()))), (QStringList{"left behind", "general"}));
+    const QStringList found = sql([](Sql &s) {
+        QStringList out;
+        ops::detail::eachOpenReminderContaining(s, QStringLiteral("e"), [&](qint64, const QString &title) {
+            out << title;
+            return true;
+        });
+        return out;
+    });
+    EXPECT_EQ(found, (QStringList{"left behind", "general"}));
 }
 
 TEST_F(ReminderStore, AnUnparsableMomentSkipsOnlyThatRowAndIsLoggedOnce)

@@ -1,6 +1,6 @@
 // A delete that takes other records with it can be taken back: the rows it removed come back as
-// they were (ids, sync identities, stamps), in one transaction, and the records that point at
-// them (builds, files, reminders) find them again.
+// they were (ids, sync identities), stamped as a change made at the Undo, in one transaction, and
+// the records that point at them find them again.
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
@@ -19,7 +19,8 @@ namespace {
 
 class RemovalStore : public test::StoreTest {
 protected:
-    // Every row of every table named, in id order: what "as it was" is compared on.
+    // Every row of every table named, in id order, its change time left out: what "as it was"
+    // is compared on.
     QMap<QString, QList<QVariantList>> dump(const QStringList &tables)
     {
         return sql([tables](Sql &s) {
@@ -30,12 +31,24 @@ protected:
                 while (st.step()) {
                     QVariantList row;
                     for (int i = 0; i < st.columnCount(); ++i)
-                        row << st.column(i);
+                        if (st.columnName(i) != QLatin1String("updatedAt"))
+                            row << st.column(i);
                     rows << row;
                 }
                 out.insert(t, rows);
             }
             return out;
+        });
+    }
+    // The earliest change time of project `id` and of the rows of `tables` that belong to it.
+    QString oldestStamp(qint64 id, const QStringList &tables)
+    {
+        QStringList parts{QStringLiteral("SELECT updatedAt AS m FROM projects WHERE id = %1").arg(id)};
+        for (const QString &t : tables)
+            parts << QStringLiteral("SELECT MIN(updatedAt) AS m FROM %1 WHERE projectId = %2").arg(t).arg(id);
+        return sql([parts](Sql &s) {
+            return s.scalar(QStringLiteral("SELECT MIN(m) FROM (%1)").arg(parts.join(QStringLiteral(" UNION ALL "))))
+                .toString();
         });
     }
     qint64 count(const QString &query)
@@ -106,26 +119,41 @@ TEST_F(RemovalStore, AProjectWithAThousandTodosAndNotesDeletedAndUndoneComesBack
     const auto before = dump(tables);
     ASSERT_EQ(before.value(QStringLiteral("todos")).size(), 1001);
 
+    // The project goes with its to-dos, notes, reminders, builds and files; the documents stay on
+    // disk for the Undo, named in what the delete answers.
     const RemovedRows removed = blockOn(ops::deleteProject(store(), id));
-    EXPECT_EQ(removed.rowCount(), 1 + 1000 + 1000);
-    EXPECT_EQ(removed.tableNames(), (QStringList{"projects", "todos", "notes"}));
+    EXPECT_EQ(removed.rowCount(), 1 + 1000 + 1000 + 3);
+    EXPECT_EQ(removed.tableNames(),
+              (QStringList{"projects", "todos", "notes", "reminders", "builds", "project_files"}));
+    EXPECT_EQ(removed.files, QStringList{file});
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM todos WHERE projectId = %1").arg(id)), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), 2001);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM reminders")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), 2004);
+    const QString deletedAt =
+        sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT MAX(deletedAt) FROM tombstones")).toString(); });
 
     QList<QStringList> heard;
     QObject::connect(&store().changed, &ObservableInt::valueChanged, [&] { heard << lastTouchedTables(); });
-    blockOn(ops::restoreRemoved(store(), removed));
+    const RestoreResult result = blockOn(ops::restoreRemoved(store(), removed));
+    EXPECT_EQ(result.restored, removed.rowCount());
+    EXPECT_EQ(result.keptNewer + result.notBack, 0);
     // The tombstones the delete left are taken back with the rows.
-    EXPECT_EQ(heard, (QList<QStringList>{{"projects", "todos", "notes", "tombstones"}}));
-    EXPECT_EQ(dump(tables), before); // ids, identities, stamps; no tombstone left to delete them again
+    EXPECT_EQ(heard, (QList<QStringList>{
+                         {"projects", "todos", "notes", "reminders", "builds", "project_files", "tombstones"}}));
+    EXPECT_EQ(dump(tables), before); // ids, identities; no tombstone left to delete them again
+    // A change made now: never before the deletion it takes back.
+    EXPECT_GE(oldestStamp(id, {QStringLiteral("todos"), QStringLiteral("notes"), QStringLiteral("builds"),
+                               QStringLiteral("project_files"), QStringLiteral("reminders")}),
+              deletedAt);
     for (const QString &path : {file, picture})
         EXPECT_EQ(bytesOf(path), "bytes of " + path.toUtf8());
     EXPECT_EQ(blockOn(ops::buildsFor(store(), id)).size(), 1);
     EXPECT_EQ(blockOn(ops::projectFiles(store(), id)).size(), 1);
 }
 
-// One transaction: when a row cannot go back (its id was taken meanwhile), none does.
-TEST_F(RemovalStore, ARestoreThatCannotPutBackEveryRowPutsBackNone)
+// A row whose id went to another record meanwhile comes back under a new id, and the rows that
+// point at it follow; the other record is left alone.
+TEST_F(RemovalStore, ARowWhoseIdWasTakenMeanwhileComesBackUnderANewOne)
 {
     Project p;
     p.name = QStringLiteral("P");
@@ -137,14 +165,14 @@ TEST_F(RemovalStore, ARestoreThatCannotPutBackEveryRowPutsBackNone)
         blockOn(ops::saveNote(store(), n));
     }
     const RemovedRows removed = blockOn(ops::deleteProject(store(), id));
-    const qint64 lastNote = removed.tables.last().rows.last().first().toLongLong();
-    sql([lastNote](Sql &s) {
-        s.exec(QStringLiteral("INSERT INTO notes (id, text) VALUES (?, 'someone else')"), {lastNote});
-    });
-    EXPECT_FALSE(test::errorOf(ops::restoreRemoved(store(), removed)).isEmpty());
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM projects")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM notes")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), 4);
+    sql([id](Sql &s) { s.exec(QStringLiteral("INSERT INTO projects (id, name) VALUES (?, 'someone else')"), {id}); });
+    const RestoreResult result = blockOn(ops::restoreRemoved(store(), removed));
+    EXPECT_EQ(result.restored, 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM projects")), 2);
+    const qint64 back = count(QStringLiteral("SELECT id FROM projects WHERE name = 'P'"));
+    EXPECT_NE(back, id);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM notes WHERE projectId = %1").arg(back)), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tombstones")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM sync_guard")), 0);
 }
 

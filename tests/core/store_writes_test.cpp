@@ -83,7 +83,7 @@ const QList<NamedWrite> &namedWrites()
          },
          {QStringLiteral("project_files")}},
         {"deleteProjectFile",
-         [](AppDb &db) { return ops::deleteProjectFile(db, 1); },
+         [](AppDb &db) { return done(ops::deleteProjectFile(db, 1)); },
          {QStringLiteral("project_files")}},
         {"addTag",
          [](AppDb &db) { return done(ops::addTag(db, QStringLiteral("project_category"), QStringLiteral("Tools"))); },

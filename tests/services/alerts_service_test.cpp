@@ -392,8 +392,10 @@ TEST_F(AlertsCompute, ListInKindOrderThenQueryOrder)
     addReminder(QStringLiteral("Missed"), kNow.addSecs(-3600));
     addReminder(QStringLiteral("Project's"), kNow.addSecs(-7200), 1);
 
-    // Defaults: yearly renewals only, no seasons.
+    // Defaults: yearly renewals only, no seasons. A project's reminder is listed as the summary
+    // notification names it.
     EXPECT_EQ(lines(compute()), (QStringList{
+                                    QStringLiteral("Project's | Reminder overdue"),
                                     QStringLiteral("Missed | Reminder overdue"),
                                     QStringLiteral("Later | Reminder due soon"),
                                     QStringLiteral("Adobe | Renews in 7 days · €59.88"),
@@ -407,6 +409,7 @@ TEST_F(AlertsCompute, ListInKindOrderThenQueryOrder)
     test::storeText(films_settings::kAlertNewSeasons, QStringLiteral("1"));
     const QList<PortalAlert> all = compute();
     EXPECT_EQ(lines(all), (QStringList{
+                              QStringLiteral("Project's | Reminder overdue"),
                               QStringLiteral("Missed | Reminder overdue"),
                               QStringLiteral("Later | Reminder due soon"),
                               QStringLiteral("Adobe | Renews in 7 days · €59.88"),

@@ -13,12 +13,15 @@
 // values and tombstones, no link points at a missing row, no deleted row is alive again unless
 // it was changed after its deletion, every change reported before the last merge holds unless a
 // later one replaced it (a restore counts as a change to the backup's rows and files), and both
-// hold the newest version of every asset file.
+// hold the newest version of every asset file. Now and then a delete of a project or an exercise
+// is received by the other side and then taken back by its Undo: both sides must hold its rows
+// again.
 //
 // VEXO_SOAK_RUNS and VEXO_SOAK_SEED (scripts/sync-soak) run the long form; a failure prints the
 // seed and the number of runs that repeat it.
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
+#include "core/ops/removal_ops.h"
 #include "core/ops/search_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
@@ -444,11 +447,7 @@ protected:
         if (!row)
             return;
         if (table == QLatin1String("projects")) {
-            // Its to-dos and notes go with it; its reminders, meetings and builds stay behind.
-            const QStringList gone = uidsWhere(QStringLiteral("todos"), QStringLiteral("projectId"), row->first) +
-                                     uidsWhere(QStringLiteral("notes"), QStringLiteral("projectId"), row->first);
-            blockOn(ops::deleteProject(store(), row->first));
-            parentDeleted(row->second, gone, device);
+            removeProject(*row, device);
         } else if (table == QLatin1String("exercises")) {
             blockOn(ops::deleteExercise(store(), row->first)); // its logged sets stay behind
             parentDeleted(row->second, {}, device);
@@ -571,6 +570,113 @@ protected:
         changed(uid, typed, device);
     }
 
+    // A project goes with its to-dos, notes, reminders and builds; its meetings stay behind. A
+    // to-do elsewhere that names one of its builds stays, unlinked (changed here then).
+    RemovedRows removeProject(const std::pair<qint64, QString> &row, const QString &device)
+    {
+        const QStringList unlinked = sql([&](Sql &s) {
+            QStringList out;
+            for (const Row &r : s.query(QStringLiteral("SELECT t.uid FROM todos t JOIN builds b ON b.id = t.buildId "
+                                                       "WHERE b.projectId = ? AND (t.projectId IS NULL OR "
+                                                       "t.projectId <> ?)"),
+                                        {row.first, row.first}))
+                out << r.text(u"uid");
+            return out;
+        });
+        QStringList gone;
+        for (const char *t : {"todos", "notes", "reminders", "builds"})
+            gone << uidsWhere(QString::fromLatin1(t), QStringLiteral("projectId"), row.first);
+        RemovedRows removed = blockOn(ops::deleteProject(store(), row.first));
+        parentDeleted(row.second, gone, device);
+        for (const QString &uid : unlinked)
+            changed(uid, valueOf(*kindOf(QStringLiteral("todos")), uid), device);
+        return removed;
+    }
+
+    // A project (with what it takes) or an exercise deleted on one side, the delete received by
+    // the other, then the Undo: the rows come back on both sides at the next exchange, and rows of
+    // the same identity the merge brought back meanwhile keep the later change.
+    void undoAfterTheOtherSideReceivedTheDelete()
+    {
+        const QString device = m_rng.bounded(2) ? kA : kB;
+        const bool project = m_rng.bounded(3) != 0;
+        const QString table = project ? QStringLiteral("projects") : QStringLiteral("exercises");
+        if (device != m_current)
+            QThread::msleep(2);
+        useRun(device);
+        const auto row = pick(table);
+        if (!row)
+            return;
+        if (tracing())
+            std::printf("undo of a delete of %s %s on %s\n", qPrintable(table), qPrintable(row->second),
+                        qPrintable(device));
+        RemovedRows removed;
+        if (project) {
+            removed = removeProject(*row, device);
+        } else {
+            removed = blockOn(ops::deleteExercise(store(), row->first));
+            parentDeleted(row->second, {}, device);
+        }
+        if (m_rng.bounded(2) == 0) {
+            // The other side changes one of them before it hears of the delete; the merge keeps
+            // that change and brings the row back here, where the Undo then meets it.
+            const QString other = device == kA ? kB : kA;
+            const Kind &k = *kindOf(project ? QStringLiteral("todos") : QStringLiteral("exercises"));
+            QStringList candidates;
+            for (const RemovedRows::Table &t : removed.tables)
+                if (t.name == k.table)
+                    for (const QVariantList &r : t.rows)
+                        candidates << r.at(t.columns.indexOf(QStringLiteral("uid"))).toString();
+            if (!candidates.isEmpty()) {
+                const QString uid = candidates[qsizetype(m_rng.bounded(quint32(candidates.size())))];
+                const QString value = text();
+                QThread::msleep(2);
+                useRun(other);
+                if (sql([&](Sql &s) {
+                        return s.exec(QStringLiteral("UPDATE %1 SET %2 = ? WHERE uid = ?").arg(k.table, k.value),
+                                      {value, uid});
+                    }) > 0)
+                    changed(uid, value, other);
+            }
+        }
+        syncFrom(device);
+        QThread::msleep(2);
+        useRun(device);
+        const RestoreResult result = blockOn(ops::restoreRemoved(store(), removed));
+        if (result.notBack > 0)
+            m_problems << QStringLiteral("%1: the undo could not bring back %2 rows").arg(device).arg(result.notBack);
+        // What is here now is the newest change of each: the rows back, and those kept newer.
+        const Side here = read(device);
+        QStringList back;
+        for (const RemovedRows::Table &t : removed.tables) {
+            const Kind *k = kindOf(t.name);
+            const qsizetype c = t.columns.indexOf(QStringLiteral("uid"));
+            if (!k || c < 0)
+                continue;
+            for (const QVariantList &r : t.rows) {
+                const QString uid = r.at(c).toString();
+                if (!here.rows.contains(uid)) {
+                    m_problems << QStringLiteral("%1: %2 %3 not back after its undo").arg(device, t.name, uid);
+                    continue;
+                }
+                changed(uid, here.rows[uid].value, device);
+                back << uid;
+            }
+        }
+        for (const RemovedRows::Relink &r : removed.relinks) {
+            const QString uid = uidOf(r.table, r.id);
+            if (!uid.isEmpty() && here.rows.contains(uid))
+                changed(uid, here.rows[uid].value, device);
+        }
+        syncFrom(device);
+        const Side there = read(device == kA ? kB : kA);
+        if (m_paused.isEmpty())
+            for (const QString &uid : std::as_const(back))
+                if (!there.rows.contains(uid))
+                    m_problems << QStringLiteral("%1 not back on the other side after the undo").arg(uid);
+        ++m_undos;
+    }
+
     // One random change on `device`: an insert, an edit or a delete of a random kind, with the
     // kinds the first soak covered (projects, to-dos, notes) weighted as before.
     void step(const QString &device)
@@ -654,6 +760,10 @@ protected:
             }
             if (roll == 4 && m_backup.isEmpty() && m_paused.isEmpty()) {
                 restoreAfterFilesChangedOnBoth();
+                continue;
+            }
+            if (roll == 5 && m_paused.isEmpty()) {
+                undoAfterTheOtherSideReceivedTheDelete();
                 continue;
             }
             if (m_rng.bounded(4) == 0) {
@@ -743,6 +853,7 @@ protected:
     qint64 m_fileClock = 0;                   // ms: the soak's files are modified at rising times
     int m_restores = 0;                       // over all runs
     int m_wipes = 0;
+    int m_undos = 0;
     int m_fileVersions = 0;
     int m_editorSaves = 0; // saves of an editor open across a merge
     int m_editorGone = 0;  // of them, into a record the merge deleted
@@ -779,7 +890,7 @@ TEST_F(SyncConvergeTest, TwoReplicasEditedApartConvergeAfterMerging)
     }
     std::printf("sync soak: %d runs, seed %u: %d divergent rows, %d resurrected rows, %d lost changes (%d restores, "
                 "%d file versions, %d wipes, %d cut downloads, %d editor saves across a merge, %d of them into a "
-                "deleted record)\n",
+                "deleted record, %d undos after a received delete)\n",
                 runs, seed, divergent, resurrected, lost, m_restores, m_fileVersions, m_wipes, m_cutDownloads,
-                m_editorSaves, m_editorGone);
+                m_editorSaves, m_editorGone, m_undos);
 }

@@ -122,7 +122,9 @@ TEST_F(SyncDeletedParentTest, RecordsAddedUnderAParentDeletedElsewhereEndAlikeOn
             EXPECT_EQ(s->rows.value(newSet).parentUid, exerciseUid) << side;
             EXPECT_FALSE(s->rows.contains(oldBuild)) << side;
             EXPECT_FALSE(s->rows.contains(oldSet)) << side;
-            for (const QString &loose : {reminder, meeting, oldReminder}) {
+            // A reminder from before the delete went with its project.
+            EXPECT_FALSE(s->rows.contains(oldReminder)) << side;
+            for (const QString &loose : {reminder, meeting}) {
                 ASSERT_TRUE(s->rows.contains(loose)) << side;
                 EXPECT_TRUE(s->rows.value(loose).parentUid.isEmpty()) << side;
             }

@@ -34,10 +34,9 @@ const QString kYearlyCycle = QStringLiteral("(typeof(cycle) = 'text' AND cycle G
 
 QList<Reminder> ops::detail::remindersDueBy(Sql &sql, const QDateTime &until)
 {
-    static const QString query =
-        QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND projectId IS NULL AND (remindAt <= ? OR NOT %1) "
-                       "ORDER BY remindAt")
-            .arg(storedMoment(QStringLiteral("remindAt")));
+    static const QString query = QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND (remindAt <= ? OR NOT %1) "
+                                                "ORDER BY remindAt")
+                                     .arg(storedMoment(QStringLiteral("remindAt")));
     return queryRecords<Reminder>(sql, QStringLiteral("reminders"), query, {localIso(until.addDays(1))},
                                   &Reminder::fromRow);
 }

@@ -22,7 +22,8 @@ class Sql;
 
 namespace vexo::ops::detail {
 
-// Open general reminders due by `until`, in remindAt order. The bound is read a day wider than
+// Open reminders due by `until`, a project's too (the summary notification names them all), in
+// remindAt order. The bound is read a day wider than
 // asked (clock changes, microseconds), and forms other than the stored one are always read.
 QList<Reminder> remindersDueBy(Sql &sql, const QDateTime &until);
 

@@ -110,7 +110,7 @@ QCoro::Task<qint64> ops::saveFinEntry(AppDb &db, FinEntry entry, std::optional<F
     return ops::saveEdit(db, kEntries, std::move(entry), std::move(loaded));
 }
 
-QCoro::Task<> ops::deleteFinEntry(AppDb &db, qint64 id) { co_await ops::deleteById(db, kEntries, id); }
+QCoro::Task<RemovedRows> ops::deleteFinEntry(AppDb &db, qint64 id) { return ops::removeRecord(db, kEntries, id); }
 
 QCoro::Task<QList<FinProfile>> ops::finProfiles(AppDb &db)
 {
@@ -270,6 +270,6 @@ QCoro::Task<qint64> ops::saveSubscription(AppDb &db, Subscription subscription, 
     return ops::saveEdit(db, kSubs, std::move(subscription), std::move(loaded));
 }
 
-QCoro::Task<> ops::deleteSubscription(AppDb &db, qint64 id) { co_await ops::deleteById(db, kSubs, id); }
+QCoro::Task<RemovedRows> ops::deleteSubscription(AppDb &db, qint64 id) { return ops::removeRecord(db, kSubs, id); }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 // Finance entries, business profiles, debts, monthly net-worth snapshots and subscriptions.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/finance.h"
 
 #include <QDateTime>
@@ -26,7 +27,7 @@ QCoro::Task<QList<FinEntry>> finEntriesBetween(AppDb &db, QDateTime from, QDateT
 QCoro::Task<QStringList> expenseCategories(AppDb &db);
 // With `loaded` (the record as its editor opened it) only what the edit changed is written.
 QCoro::Task<qint64> saveFinEntry(AppDb &db, FinEntry entry, std::optional<FinEntry> loaded = std::nullopt);
-QCoro::Task<> deleteFinEntry(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteFinEntry(AppDb &db, qint64 id); // with its attachments, for the Undo
 
 QCoro::Task<QList<FinProfile>> finProfiles(AppDb &db);
 // With `select`, it also becomes the book the finances show, in the same transaction.
@@ -49,7 +50,7 @@ QCoro::Task<QList<Subscription>> subscriptions(AppDb &db);
 // With `loaded` (the record as its editor opened it) only what the edit changed is written.
 QCoro::Task<qint64> saveSubscription(AppDb &db, Subscription subscription,
                                      std::optional<Subscription> loaded = std::nullopt);
-QCoro::Task<> deleteSubscription(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteSubscription(AppDb &db, qint64 id); // answered for the Undo
 } // namespace ops
 
 } // namespace vexo

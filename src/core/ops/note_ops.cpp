@@ -39,12 +39,7 @@ QCoro::Task<QList<qint64>> ops::saveNotes(AppDb &db, QList<Note> notes)
     return ops::saveRecords(db, kNotes, std::move(notes));
 }
 
-QCoro::Task<> ops::deleteNote(AppDb &db, qint64 id)
-{
-    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM notes WHERE id = ?"), {id}); });
-    co_await job;
-    bumpTables(db, {kNotes});
-}
+QCoro::Task<RemovedRows> ops::deleteNote(AppDb &db, qint64 id) { return ops::removeRecord(db, kNotes, id); }
 
 QCoro::Task<QList<QVariantMap>> ops::attachments(AppDb &db, QString entityType, qint64 entityId)
 {

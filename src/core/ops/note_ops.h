@@ -1,6 +1,7 @@
 // Notes, and attachments registered against any record by kind and id.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/notes.h"
 
 #include <QList>
@@ -19,7 +20,7 @@ QCoro::Task<QList<Note>> notes(AppDb &db, std::optional<qint64> projectId = std:
 QCoro::Task<qint64> saveNote(AppDb &db, Note note, std::optional<Note> loaded = std::nullopt);
 // The same for many notes (an import), all or none.
 QCoro::Task<QList<qint64>> saveNotes(AppDb &db, QList<Note> notes);
-QCoro::Task<> deleteNote(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteNote(AppDb &db, qint64 id); // answered for the Undo
 
 // Attachment rows: id, entityType, entityId, name, path, addedAt; newest first.
 QCoro::Task<QList<QVariantMap>> attachments(AppDb &db, QString entityType, qint64 entityId);

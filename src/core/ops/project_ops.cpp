@@ -42,21 +42,9 @@ QCoro::Task<qint64> ops::saveProject(AppDb &db, Project project, std::optional<P
 
 QCoro::Task<RemovedRows> ops::deleteProject(AppDb &db, qint64 id)
 {
-    // All or nothing: a crash or a full disk between the statements would leave orphaned
-    // to-dos and notes behind a deleted project. What goes is kept for the Undo.
-    auto job = db.run([id](Sql &sql) {
-        RemovedRows removed;
-        Transaction tx(sql);
-        const QVariantList byId{id};
-        ops::detail::takeRows(sql, removed, kProjects, QStringLiteral("id = ?"), byId);
-        ops::detail::takeRows(sql, removed, QStringLiteral("todos"), QStringLiteral("projectId = ?"), byId);
-        ops::detail::takeRows(sql, removed, QStringLiteral("notes"), QStringLiteral("projectId = ?"), byId);
-        tx.commit();
-        return removed;
-    });
-    RemovedRows removed = co_await job;
-    bumpTables(db, {kProjects, QStringLiteral("todos"), QStringLiteral("notes")});
-    co_return removed;
+    // All or nothing, with its to-dos, notes, reminders, builds and files: none is left behind a
+    // deleted project. What goes is kept for the Undo.
+    return ops::removeRecord(db, kProjects, id);
 }
 
 QCoro::Task<QList<AppBuild>> ops::buildsFor(AppDb &db, qint64 projectId)
@@ -192,11 +180,9 @@ QCoro::Task<> ops::addProjectFile(AppDb &db, qint64 projectId, QString name, QSt
     bumpTables(db, {QStringLiteral("project_files")});
 }
 
-QCoro::Task<> ops::deleteProjectFile(AppDb &db, qint64 id)
+QCoro::Task<RemovedRows> ops::deleteProjectFile(AppDb &db, qint64 id)
 {
-    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM project_files WHERE id = ?"), {id}); });
-    co_await job;
-    bumpTables(db, {QStringLiteral("project_files")});
+    return ops::removeRecord(db, QStringLiteral("project_files"), id);
 }
 
 } // namespace vexo

@@ -37,7 +37,7 @@ QCoro::Task<QString> applyTemplate(AppDb &db, QVariantMap tmpl);
 // Project file rows: id, projectId, name, path, addedAt.
 QCoro::Task<QList<QVariantMap>> projectFiles(AppDb &db, qint64 projectId);
 QCoro::Task<> addProjectFile(AppDb &db, qint64 projectId, QString name, QString path);
-QCoro::Task<> deleteProjectFile(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteProjectFile(AppDb &db, qint64 id); // the file stays on disk for the Undo
 } // namespace ops
 
 } // namespace vexo

@@ -18,7 +18,7 @@ QCoro::Task<QList<Reminder>> ops::reminders(AppDb &db, bool all, std::optional<q
     QStringList where;
     if (!all)
         where << QStringLiteral("done = 0");
-    where << (projectId ? QStringLiteral("projectId = ?") : QStringLiteral("projectId IS NULL"));
+    where << (projectId ? QStringLiteral("projectId = ?") : detail::kLooseReminder);
     const QString query = QStringLiteral("SELECT " REMINDER_COLS " FROM reminders WHERE %1 ORDER BY remindAt")
                               .arg(where.join(QStringLiteral(" AND ")));
     const QVariantList params = projectId ? QVariantList{*projectId} : QVariantList{};
@@ -64,11 +64,6 @@ QCoro::Task<> ops::saveReminders(AppDb &db, QList<Reminder> reminders)
     bumpTables(db, {kReminders});
 }
 
-QCoro::Task<> ops::deleteReminder(AppDb &db, qint64 id)
-{
-    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM reminders WHERE id = ?"), {id}); });
-    co_await job;
-    bumpTables(db, {kReminders});
-}
+QCoro::Task<RemovedRows> ops::deleteReminder(AppDb &db, qint64 id) { return ops::removeRecord(db, kReminders, id); }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 // Reading and writing reminders.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/reminders.h"
 
 #include <QList>
@@ -11,6 +12,15 @@ namespace vexo {
 class AppDb;
 
 namespace ops {
+
+namespace detail {
+// The reminders that belong to no project: none named, or one that no longer exists (a delete
+// from before projects took their reminders with them), so that such a reminder can still be
+// finished or deleted wherever general reminders are.
+inline const QString kLooseReminder =
+    QStringLiteral("(projectId IS NULL OR NOT EXISTS (SELECT 1 FROM projects p WHERE p.id = reminders.projectId))");
+} // namespace detail
+
 // By time. Open ones unless `all`; a project's, or without one only the general reminders.
 QCoro::Task<QList<Reminder>> reminders(AppDb &db, bool all = false, std::optional<qint64> projectId = std::nullopt);
 // Open, not yet notified and due at `now`.
@@ -20,7 +30,7 @@ QCoro::Task<QList<Reminder>> reminderssToFire(AppDb &db, QDateTime now);
 QCoro::Task<qint64> saveReminder(AppDb &db, Reminder reminder, std::optional<Reminder> loaded = std::nullopt);
 // Updates many stored reminders in one transaction, all or none.
 QCoro::Task<> saveReminders(AppDb &db, QList<Reminder> reminders);
-QCoro::Task<> deleteReminder(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteReminder(AppDb &db, qint64 id); // answered for the Undo
 } // namespace ops
 
 } // namespace vexo

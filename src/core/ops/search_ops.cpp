@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/note_columns.h"
+#include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/record_io.h"
 #include "core/records/field_codec.h"
@@ -116,8 +117,9 @@ void ops::detail::eachOpenReminderContaining(Sql &sql, const QString &part,
                                              const std::function<bool(qint64, const QString &)> &take)
 {
     eachRecord<Reminder>(sql, QStringLiteral("reminders"),
-                         QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND projectId IS NULL AND "
-                                        "folded_contains(title, ?) ORDER BY remindAt"),
+                         QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND %1 AND "
+                                        "folded_contains(title, ?) ORDER BY remindAt")
+                             .arg(detail::kLooseReminder),
                          {part}, [&take](const Reminder &r) { return take(r.id.value_or(0), r.title); });
 }
 

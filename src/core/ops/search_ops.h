@@ -78,7 +78,8 @@ void eachTitleContaining(Sql &sql, const TitleQuery &q, const QString &part,
 // order), as (id, title).
 void eachDashboardTodoContaining(Sql &sql, const QString &part,
                                  const std::function<bool(qint64, const QString &)> &take);
-// The events (events' order) and the open reminders with no project (reminders' order), as (id, title).
+// The events (events' order) and the open reminders of no project or of a gone one (reminders' order),
+// as (id, title).
 void eachEventContaining(Sql &sql, const QString &part, const std::function<bool(qint64, const QString &)> &take);
 void eachOpenReminderContaining(Sql &sql, const QString &part,
                                 const std::function<bool(qint64, const QString &)> &take);

@@ -123,12 +123,7 @@ QCoro::Task<QList<qint64>> ops::saveTodos(AppDb &db, QList<Todo> todos)
     return ops::saveRecords(db, kTable, std::move(todos));
 }
 
-QCoro::Task<> ops::deleteTodo(AppDb &db, qint64 id)
-{
-    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM todos WHERE id = ?"), {id}); });
-    co_await job;
-    bumpTables(db, {kTable});
-}
+QCoro::Task<RemovedRows> ops::deleteTodo(AppDb &db, qint64 id) { return ops::removeRecord(db, kTable, id); }
 
 QCoro::Task<> ops::reorderTodos(AppDb &db, QList<Todo> &todos)
 {

@@ -1,6 +1,7 @@
 // Reading and writing to-dos.
 #pragma once
 
+#include "core/ops/removal_ops.h"
 #include "core/records/todos.h"
 
 #include <QList>
@@ -26,7 +27,7 @@ QCoro::Task<QList<Todo>> doneTodosForProject(AppDb &db, qint64 projectId);
 QCoro::Task<qint64> saveTodo(AppDb &db, Todo todo, std::optional<Todo> loaded = std::nullopt);
 // The same for many to-dos (an import), all or none.
 QCoro::Task<QList<qint64>> saveTodos(AppDb &db, QList<Todo> todos);
-QCoro::Task<> deleteTodo(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteTodo(AppDb &db, qint64 id); // answered for the Undo
 // Positions 0, 1, 2, ... in list order, in memory and in one transaction.
 QCoro::Task<> reorderTodos(AppDb &db, QList<Todo> &todos);
 // Marks every one of `ids` completed at `at` (a repeating one does not move on), in one

@@ -156,7 +156,7 @@ QCoro::Task<qint64> ops::saveJournal(AppDb &db, JournalEntry entry, std::optiona
     return ops::saveRecord(db, kJournal, std::move(entry), std::move(target));
 }
 
-QCoro::Task<> ops::deleteJournal(AppDb &db, qint64 id) { co_await deleteAndBump(db, kJournal, id); }
+QCoro::Task<RemovedRows> ops::deleteJournal(AppDb &db, qint64 id) { return ops::removeRecord(db, kJournal, id); }
 
 QCoro::Task<JournalReads> ops::readJournal(AppDb &db, QDate today, QDate month, int recent)
 {
@@ -183,20 +183,7 @@ QCoro::Task<qint64> ops::saveGoal(AppDb &db, Goal goal, std::optional<Goal> load
     return ops::saveEdit(db, kGoals, std::move(goal), std::move(loaded));
 }
 
-QCoro::Task<RemovedRows> ops::deleteGoal(AppDb &db, qint64 id)
-{
-    auto job = db.run([id](Sql &sql) {
-        RemovedRows removed;
-        Transaction tx(sql);
-        ops::detail::takeRows(sql, removed, kGoals, QStringLiteral("id = ?"), {id});
-        ops::detail::takeRows(sql, removed, kMilestones, QStringLiteral("goalId = ?"), {id});
-        tx.commit();
-        return removed;
-    });
-    RemovedRows removed = co_await job;
-    bumpTables(db, {kGoals, kMilestones});
-    co_return removed;
-}
+QCoro::Task<RemovedRows> ops::deleteGoal(AppDb &db, qint64 id) { return ops::removeRecord(db, kGoals, id); }
 
 QCoro::Task<MilestonesByGoal> ops::allMilestones(AppDb &db)
 {
@@ -223,7 +210,7 @@ QCoro::Task<qint64> ops::saveMilestone(AppDb &db, GoalMilestone milestone)
     return ops::saveRecord(db, kMilestones, std::move(milestone));
 }
 
-QCoro::Task<> ops::deleteMilestone(AppDb &db, qint64 id) { co_await deleteAndBump(db, kMilestones, id); }
+QCoro::Task<RemovedRows> ops::deleteMilestone(AppDb &db, qint64 id) { return ops::removeRecord(db, kMilestones, id); }
 
 QCoro::Task<QHash<qint64, TodoTally>> ops::goalTallies(AppDb &db, QList<GoalTallyAsk> asks)
 {

@@ -36,7 +36,7 @@ QCoro::Task<std::optional<JournalEntry>> journalFor(AppDb &db, QString day);
 // With `loaded` (the stored entry the editor opened) only what the edit changed is written, to
 // that entry; without it a new entry for a day that has one writes that day's row.
 QCoro::Task<qint64> saveJournal(AppDb &db, JournalEntry entry, std::optional<JournalEntry> loaded = std::nullopt);
-QCoro::Task<> deleteJournal(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteJournal(AppDb &db, qint64 id); // answered for the Undo
 // The journal section's reads: `month` is any day of the month read.
 QCoro::Task<JournalReads> readJournal(AppDb &db, QDate today, QDate month, int recent);
 
@@ -46,7 +46,7 @@ QCoro::Task<qint64> saveGoal(AppDb &db, Goal goal, std::optional<Goal> loaded = 
 QCoro::Task<RemovedRows> deleteGoal(AppDb &db, qint64 id); // with its milestones, answered for the Undo
 QCoro::Task<MilestonesByGoal> allMilestones(AppDb &db);
 QCoro::Task<qint64> saveMilestone(AppDb &db, GoalMilestone milestone);
-QCoro::Task<> deleteMilestone(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteMilestone(AppDb &db, qint64 id); // answered for the Undo
 // Per goal id, what its automatic progress counts (a habit's kept days go in `done`).
 QCoro::Task<QHash<qint64, TodoTally>> goalTallies(AppDb &db, QList<GoalTallyAsk> asks);
 

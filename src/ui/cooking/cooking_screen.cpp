@@ -19,7 +19,6 @@
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vexo_modal.h"
-#include "ui/widgets/action_snack.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/mini_add_button.h"
@@ -29,6 +28,7 @@
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -299,17 +299,14 @@ QCoro::Task<> CookingScreen::editRecipe(std::optional<Recipe> recipe)
     if (!self || !deleted)
         co_return;
     const Recipe gone = *deleted;
-    showActionSnack(
-        this, QStringLiteral("Deleted \"") + gone.title + QLatin1Char('"'), QStringLiteral("Undo"),
-        [self, gone] {
-            Recipe copy = gone;
-            copy.id.reset(); // a new row under a new id
-            QCoro::connect(restoreRecipe(copy), self.data(), [self](QString error) {
-                if (self && !error.isEmpty())
-                    showSnack(self, QStringLiteral("Could not restore the recipe: ") + error, 4000);
-            });
-        },
-        5000);
+    showUndo(this, gone.title, [self, gone] {
+        Recipe copy = gone;
+        copy.id.reset(); // a new row under a new id
+        QCoro::connect(restoreRecipe(copy), self.data(), [self](QString error) {
+            if (self && !error.isEmpty())
+                showSnack(self, QStringLiteral("Could not restore the recipe: ") + error, 4000);
+        });
+    });
 }
 
 QCoro::Task<> CookingScreen::openShoppingList()

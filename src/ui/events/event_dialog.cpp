@@ -9,10 +9,10 @@
 #include "ui/events/events_state.h"
 #include "ui/events/ticket_block.h"
 #include "ui/kit/icons.h"
-#include "ui/widgets/action_snack.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -419,19 +419,17 @@ QCoro::Task<> EventDialog::remove()
         co_return;
     if (ctx) {
         QPointer<QWidget> anchor(ctx);
-        showActionSnack(ctx, QStringLiteral("Deleted \"") + before.title + QLatin1Char('"'), QStringLiteral("Undo"),
-                        [before, anchor] {
-                            auto task = [](EventItem b, QPointer<QWidget> a) -> QCoro::Task<> {
-                                try {
-                                    co_await undoDelete(b);
-                                } catch (const std::exception &ex) {
-                                    if (a)
-                                        showSnack(a, QStringLiteral("Could not restore the event: ") +
-                                                         QString::fromUtf8(ex.what()));
-                                }
-                            };
-                            runLogged(task(before, anchor));
-                        });
+        showUndo(ctx, before.title, [before, anchor] {
+            auto task = [](EventItem b, QPointer<QWidget> a) -> QCoro::Task<> {
+                try {
+                    co_await undoDelete(b);
+                } catch (const std::exception &ex) {
+                    if (a)
+                        showSnack(a, QStringLiteral("Could not restore the event: ") + QString::fromUtf8(ex.what()));
+                }
+            };
+            runLogged(task(before, anchor));
+        });
     }
 }
 

@@ -18,6 +18,7 @@
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -240,9 +241,15 @@ QCoro::Task<> FinEntryEditor::remove()
 {
     if (!m_entry || !m_entry->id || m_busy)
         co_return;
-    auto job = commit([id = *m_entry->id] { return ops::deleteFinEntry(AppDb::instance(), id); },
-                      QStringLiteral("Could not delete the entry"));
-    co_await std::move(job);
+    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
+    QPointer<QWidget> anchor(parentWidget());
+    const QString name = m_entry->title;
+    auto removed = std::make_shared<RemovedRows>();
+    auto job = commit(
+        [id = *m_entry->id, removed] { return keepRemoved(ops::deleteFinEntry(AppDb::instance(), id), removed); },
+        QStringLiteral("Could not delete the entry"));
+    if (co_await std::move(job) && anchor)
+        showUndoDelete(anchor, name, *removed);
 }
 
 QCoro::Task<> editFinEntry(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,

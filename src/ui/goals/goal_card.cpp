@@ -124,31 +124,6 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
         why->setWordWrap(true);
         more->addWidget(why);
     }
-    for (const GoalMilestone &m : milestones) {
-        auto *row = new QHBoxLayout;
-        auto *tick = new QToolButton;
-        tick->setAutoRaise(true);
-        tick->setIcon(glyphIcon(m.done ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
-                                m.done ? Vexo::ok : Vexo::faint));
-        tick->setText(plainLabel(m.title));
-        tick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        tick->setObjectName(QStringLiteral("goalMilestone"));
-        tick->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;background:transparent;font-size:13px;%2}")
-                                .arg((m.done ? Vexo::faint : Vexo::text).name(),
-                                     m.done ? QStringLiteral("text-decoration:line-through;") : QString()));
-        connect(tick, &QToolButton::clicked, this, [this, m] { Q_EMIT toggleMilestone(m); });
-        row->addWidget(tick, 1, Qt::AlignLeft);
-        if (!m.dueDate.isEmpty()) {
-            auto *due = shapedLabel(m.dueDate, TextRole::faint);
-            setCssFont(due, vFont(10));
-            row->addWidget(due);
-        }
-        auto *del = vIconButton(QStringLiteral("close"), 14, QStringLiteral("Delete milestone"));
-        const qint64 mid = m.id.value_or(0);
-        connect(del, &QToolButton::clicked, this, [this, mid] { Q_EMIT removeMilestone(mid); });
-        row->addWidget(del);
-        more->addLayout(row);
-    }
     auto *actions = new QHBoxLayout;
     auto *add = new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("Milestone"));
     add->setObjectName(QStringLiteral("goalAddMilestone"));
@@ -167,6 +142,37 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     auto *pencil = vIconButton(QStringLiteral("edit"), 18, QStringLiteral("Edit goal"));
     connect(pencil, &QToolButton::clicked, this, [this] { Q_EMIT edit(m_id); });
     actions->addWidget(pencil);
+    const int rightKeep = m_status->sizeHint().width() + pencil->sizeHint().width() + 2 * actions->spacing() + 8;
+    for (const GoalMilestone &m : milestones) {
+        auto *row = new QHBoxLayout;
+        auto *tick = new QToolButton;
+        tick->setAutoRaise(true);
+        tick->setIcon(glyphIcon(m.done ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
+                                m.done ? Vexo::ok : Vexo::faint));
+        tick->setText(plainLabel(m.title));
+        tick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        tick->setObjectName(QStringLiteral("goalMilestone"));
+        tick->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;background:transparent;font-size:13px;%2}")
+                                .arg((m.done ? Vexo::faint : Vexo::text).name(),
+                                     m.done ? QStringLiteral("text-decoration:line-through;") : QString()));
+        connect(tick, &QToolButton::clicked, this, [this, m] { Q_EMIT toggleMilestone(m); });
+        row->addWidget(tick, 0, Qt::AlignLeft);
+        if (!m.dueDate.isEmpty()) {
+            auto *due = shapedLabel(m.dueDate, TextRole::faint);
+            setCssFont(due, vFont(10));
+            row->addWidget(due);
+        }
+        auto *del = vIconButton(QStringLiteral("close"), 14, QStringLiteral("Delete milestone"));
+        del->setObjectName(QStringLiteral("goalMilestoneDelete"));
+        const qint64 mid = m.id.value_or(0);
+        connect(del, &QToolButton::clicked, this, [this, mid] { Q_EMIT removeMilestone(mid); });
+        row->addWidget(del);
+        row->addStretch(0);
+        // The close button never lies under the action line's right-hand buttons: a milestone
+        // added or deleted moves that line, and a click meant for the pencil must not land here.
+        row->addSpacing(rightKeep);
+        more->addLayout(row);
+    }
     more->addLayout(actions);
     col->addWidget(m_more);
     m_more->setVisible(m_expanded);

@@ -19,6 +19,7 @@
 #include "ui/widgets/row_page.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -192,7 +193,8 @@ GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now, QWidget *pa
             write(QStringLiteral("Couldn't save the milestone"), dropResult(ops::saveMilestone(AppDb::instance(), m))));
     });
     connect(card, &GoalCard::removeMilestone, this, [this](qint64 id) {
-        runLogged(write(QStringLiteral("Couldn't delete the milestone"), ops::deleteMilestone(AppDb::instance(), id)));
+        runLogged(deleteWithUndo(this, QStringLiteral("Couldn't delete the milestone"),
+                                 ops::deleteMilestone(AppDb::instance(), id), QStringLiteral("title")));
     });
     connect(card, &GoalCard::addMilestone, this, [this](qint64 id) { runLogged(addMilestone(id)); });
     connect(card, &GoalCard::edit, this, [this](qint64 id) { runLogged(editGoal(id)); });

@@ -10,13 +10,13 @@
 #include "ui/habits/habit_list.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
-#include "ui/widgets/action_snack.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QAction>
 #include <QLabel>
@@ -202,21 +202,18 @@ QCoro::Task<> HabitsScreen::removeHabit(qint64 habitId)
     if (!self)
         co_return;
     const Habit gone = *found;
-    showActionSnack(
-        this, QStringLiteral("Deleted \"%1\"").arg(gone.name), QStringLiteral("Undo"),
-        [self, gone, days] {
-            runLogged([](QPointer<HabitsScreen> self, Habit gone, QSet<QString> days) -> QCoro::Task<> {
-                // The habit and all its kept days come back together, or nothing does.
-                Habit again(gone.name, std::nullopt, Clock::current(), gone.schedule);
-                try {
-                    co_await ops::restoreHabit(AppDb::instance(), again, days);
-                } catch (const std::exception &e) {
-                    if (self)
-                        self->failed(QStringLiteral("Couldn't bring the habit back"), e);
-                }
-            }(self, gone, days));
-        },
-        5000);
+    showUndo(this, gone.name, [self, gone, days] {
+        runLogged([](QPointer<HabitsScreen> self, Habit gone, QSet<QString> days) -> QCoro::Task<> {
+            // The habit and all its kept days come back together, or nothing does.
+            Habit again(gone.name, std::nullopt, Clock::current(), gone.schedule);
+            try {
+                co_await ops::restoreHabit(AppDb::instance(), again, days);
+            } catch (const std::exception &e) {
+                if (self)
+                    self->failed(QStringLiteral("Couldn't bring the habit back"), e);
+            }
+        }(self, gone, days));
+    });
 }
 
 } // namespace vexo

@@ -10,7 +10,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/action_snack.h"
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/mini_add_button.h"
@@ -20,6 +19,7 @@
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -314,17 +314,14 @@ QCoro::Task<> InventoryScreen::editItem(std::optional<InventoryItem> item)
     if (!self || !deleted)
         co_return;
     const InventoryItem gone = *deleted;
-    showActionSnack(
-        this, QStringLiteral("Deleted \"") + gone.name + QLatin1Char('"'), QStringLiteral("Undo"),
-        [self, gone] {
-            InventoryItem copy = gone;
-            copy.id.reset(); // a new row under a new id; files stay with the old id
-            QCoro::connect(restoreInventoryItem(copy), self.data(), [self](QString error) {
-                if (self && !error.isEmpty())
-                    showSnack(self, QStringLiteral("Could not restore the item: ") + error, 4000);
-            });
-        },
-        5000);
+    showUndo(this, gone.name, [self, gone] {
+        InventoryItem copy = gone;
+        copy.id.reset(); // a new row under a new id; files stay with the old id
+        QCoro::connect(restoreInventoryItem(copy), self.data(), [self](QString error) {
+            if (self && !error.isEmpty())
+                showSnack(self, QStringLiteral("Could not restore the item: ") + error, 4000);
+        });
+    });
 }
 
 void InventoryScreen::applyMode(bool mobile)

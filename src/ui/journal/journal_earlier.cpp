@@ -15,6 +15,7 @@
 #include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexo {
 
@@ -27,10 +28,33 @@ JournalEarlier::JournalEarlier(QWidget *parent) : QWidget(parent), m_col(new QVB
 
 void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QString &todayKey, const QDate &today)
 {
+    m_entries = entries;
+    m_todayKey = todayKey;
+    m_today = today;
+    build();
+}
+
+void JournalEarlier::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (m_gone.isEmpty())
+        return;
+    m_gone.clear();
+    build();
+}
+
+void JournalEarlier::build()
+{
+    const QString &todayKey = m_todayKey;
+    const QDate &today = m_today;
     QList<const JournalEntry *> shown;
-    for (const JournalEntry &e : entries)
+    for (const JournalEntry &e : std::as_const(m_entries))
         if (e.day != todayKey && shown.size() < kShown)
             shown << &e;
+    // An entry back (its Undo) needs no place kept for it any more.
+    m_gone.removeIf([&](const Gone &g) {
+        return std::any_of(shown.cbegin(), shown.cend(), [&](const JournalEntry *e) { return e->id == g.id; });
+    });
     // A save of today's entry leaves these cards as they are: rebuilding and laying out thirty
     // wrapped texts again would cost the reload far more than the read.
     QStringList shownKey{todayKey};
@@ -40,21 +64,36 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
                         .arg(e->day)
                         .arg(e->mood)
                         .arg(e->photoPath, e->text);
+    for (const Gone &g : std::as_const(m_gone))
+        shownKey << QStringLiteral("gone %1").arg(g.id);
     if (m_built && shownKey == m_shownKey)
         return;
     m_built = true;
     m_shownKey = shownKey;
     kit::clearLayout(m_col);
     m_cards = 0;
-    setVisible(!shown.isEmpty());
-    if (shown.isEmpty())
+    m_days.clear();
+    setVisible(!shown.isEmpty() || !m_gone.isEmpty());
+    if (shown.isEmpty() && m_gone.isEmpty())
         return;
     auto *heading = shapedLabel(QStringLiteral("EARLIER"), TextRole::faint);
     QFont hf = vFont(11, QFont::Bold);
     hf.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     setCssFont(heading, hf);
     m_col->addWidget(heading);
+    qsizetype gone = 0;
+    const auto keepGonePlaces = [&](int index) {
+        for (const Gone &g : std::as_const(m_gone))
+            if (g.index == index) {
+                auto *slot = new QWidget;
+                slot->setObjectName(QStringLiteral("journalGoneSlot"));
+                slot->setFixedHeight(g.height);
+                m_col->addWidget(slot);
+                ++gone;
+            }
+    };
     for (const JournalEntry *e : shown) {
+        keepGonePlaces(int(m_cards + gone));
         auto *card = vCard();
         card->setObjectName(QStringLiteral("journalEntryCard"));
         auto *row = new QHBoxLayout(card);
@@ -67,7 +106,9 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
         auto *mid = new QVBoxLayout;
         mid->setSpacing(4);
         const QDate day = QDate::fromString(e->day, QStringLiteral("yyyy-MM-dd"));
-        auto *date = shapedLabel(QLocale().toString(day.isValid() ? day : today, QStringLiteral("dddd d MMMM")));
+        const QString dayText = QLocale().toString(day.isValid() ? day : today, QStringLiteral("dddd d MMMM"));
+        m_days.insert(e->id.value_or(0), dayText);
+        auto *date = shapedLabel(dayText);
         setCssFont(date, vFont(13, QFont::DemiBold));
         mid->addWidget(date);
         if (!e->text.isEmpty()) {
@@ -87,11 +128,17 @@ void JournalEarlier::setEntries(const QList<JournalEntry> &entries, const QStrin
         row->addLayout(mid, 1);
         auto *bin = vIconButton(QStringLiteral("delete"), 18, QStringLiteral("Delete entry"));
         const qint64 id = e->id.value_or(0);
-        connect(bin, &QToolButton::clicked, this, [this, id] { Q_EMIT removeEntry(id); });
+        const int index = int(m_cards + gone);
+        connect(bin, &QToolButton::clicked, this, [this, id, index, card] {
+            m_gone.append({id, index, card->height()});
+            Q_EMIT removeEntry(id);
+        });
         row->addWidget(bin, 0, Qt::AlignTop);
         m_col->addWidget(card);
         ++m_cards;
     }
+    for (int i = int(m_cards + gone); gone < m_gone.size() && i < int(m_cards + m_gone.size()); ++i)
+        keepGonePlaces(i);
 }
 
 } // namespace vexo

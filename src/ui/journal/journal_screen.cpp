@@ -20,6 +20,7 @@
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -120,13 +121,9 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     connect(m_month, &JournalMonthView::step, this, [this](int months) { showMonth(m_shownMonth.addMonths(months)); });
     connect(m_earlier, &JournalEarlier::removeEntry, this, [this](qint64 id) {
         runLogged([](QPointer<JournalScreen> self, qint64 id) -> QCoro::Task<> {
-            try {
-                co_await ops::deleteJournal(AppDb::instance(), id);
-            } catch (const std::exception &e) {
-                if (self)
-                    showSnack(self, QStringLiteral("Couldn't delete the entry: %1").arg(QString::fromUtf8(e.what())));
-                co_return;
-            }
+            co_await deleteWithUndo(self, QStringLiteral("Couldn't delete the entry"),
+                                    ops::deleteJournal(AppDb::instance(), id), QStringLiteral("day"),
+                                    self ? self->m_earlier->dayOf(id) : QString());
             // The deleted day leaves the lists at once, also while today's unsaved text holds off
             // other reloads; the editor keeps that text (apply fills it only when not dirty).
             if (self)

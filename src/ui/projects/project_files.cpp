@@ -247,19 +247,9 @@ QCoro::Task<std::optional<QString>> createProjectFile(qint64 projectId, QString 
     co_return path;
 }
 
-QCoro::Task<> removeProjectFile(QVariantMap row)
+QCoro::Task<RemovedRows> removeProjectFile(QVariantMap row)
 {
-    const QString resolved = AppDb::resolveAsset(row.value(QStringLiteral("path")).toString());
-    const QString dir = AppDb::subDir(QStringLiteral("files"));
-    co_await ops::deleteProjectFile(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
-    if (resolved.isEmpty())
-        co_return;
-    auto job = onWorker([resolved, dir] {
-        // Only a copy this program keeps is deleted; a row pointing elsewhere loses only itself.
-        if (liesInside(resolved, dir))
-            QFile::remove(QFileInfo(resolved).canonicalFilePath());
-    });
-    co_await std::move(job);
+    co_return co_await ops::deleteProjectFile(AppDb::instance(), row.value(QStringLiteral("id")).toLongLong());
 }
 
 } // namespace vexo

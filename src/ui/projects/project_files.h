@@ -3,6 +3,8 @@
 // thread before the store hears of them.
 #pragma once
 
+#include "core/ops/removal_ops.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariantMap>
@@ -53,8 +55,7 @@ QCoro::Task<> attachProjectFile(qint64 projectId, QString picked);
 // Writes an empty file of the kind and adds its row; the stored path, or none for a name that is
 // refused. Throws when the write or the row fails; no file is left behind then.
 QCoro::Task<std::optional<QString>> createProjectFile(qint64 projectId, QString typed, NewFileKind kind);
-// Removes the row, then the copy when it lies inside this data folder's files folder. Throws when
-// the row cannot be removed (the copy stays then).
-QCoro::Task<> removeProjectFile(QVariantMap row);
+// Removes the row and answers it for the Undo; the copy stays on disk until ops::removeKeptFiles.
+QCoro::Task<RemovedRows> removeProjectFile(QVariantMap row);
 
 } // namespace vexo

@@ -15,6 +15,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/row_page.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -274,15 +275,22 @@ QCoro::Task<> ProjectFilesPanel::openFile(QVariantMap row)
 QCoro::Task<> ProjectFilesPanel::removeFile(QVariantMap row)
 {
     QPointer<ProjectFilesPanel> self(this);
+    QPointer<QWidget> win(window()); // the panel may be rebuilt meanwhile; the window stays
     const QString name = row.value(QStringLiteral("name")).toString();
     QString failure;
+    RemovedRows removed;
     try {
-        co_await removeProjectFile(std::move(row));
+        removed = co_await removeProjectFile(std::move(row));
     } catch (const std::exception &e) {
         failure = fileFailureText(QStringLiteral("remove"), name, e);
     }
-    if (!failure.isEmpty() && self && self->isVisible())
-        showSnack(self, failure, 4000);
+    if (!failure.isEmpty()) {
+        if (self && self->isVisible())
+            showSnack(self, failure, 4000);
+        co_return;
+    }
+    // The document stays on disk while its Undo is offered.
+    showUndoDelete(win, name, std::move(removed));
 }
 
 } // namespace vexo

@@ -9,12 +9,13 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <utility>
 
 namespace vexo {
 
 ActionSnack::ActionSnack(QWidget *window, const QString &text, const QString &action, std::function<void()> onAction,
-                         int ms)
-    : QFrame(window)
+                         int ms, std::function<void()> onGone)
+    : QFrame(window), m_onGone(std::move(onGone)), m_left(ms)
 {
     setObjectName(QStringLiteral("vexoActionSnack"));
     auto *row = new QHBoxLayout(this);
@@ -38,22 +39,83 @@ ActionSnack::ActionSnack(QWidget *window, const QString &text, const QString &ac
                           .arg(cssColor(Vexo::panel2), cssColor(Vexo::line), cssColor(Vexo::text)));
     });
     connect(m_action, &QPushButton::clicked, this, [this, onAction] {
+        m_onGone = {};
         deleteLater();
         hide();
         if (onAction)
             onAction();
     });
-    connect(m_dismiss, &QPushButton::clicked, this, [this] {
-        hide();
-        deleteLater();
-    });
+    connect(m_dismiss, &QPushButton::clicked, this, &ActionSnack::dismiss);
     window->installEventFilter(this);
     place();
-    if (ms > 0)
-        QTimer::singleShot(ms, this, [this] {
-            hide();
-            deleteLater();
-        });
+    if (ms > 0) {
+        m_life = new QTimer(this);
+        m_life->setSingleShot(true);
+        connect(m_life, &QTimer::timeout, this, &ActionSnack::dismiss);
+        countDown();
+    }
+}
+
+ActionSnack::~ActionSnack()
+{
+    if (auto gone = std::exchange(m_onGone, {}))
+        gone();
+}
+
+void ActionSnack::dismiss()
+{
+    if (m_life)
+        m_life->stop();
+    hide();
+    deleteLater();
+}
+
+// Only time with the pointer off the message counts: one being read or reached for stays.
+void ActionSnack::countDown()
+{
+    if (!m_life || m_life->isActive())
+        return;
+    m_since.start();
+    m_life->start(std::max(0, m_left));
+}
+
+void ActionSnack::pause()
+{
+    if (!m_life || !m_life->isActive())
+        return;
+    m_life->stop();
+    m_left -= int(m_since.elapsed());
+}
+
+int ActionSnack::timeLeft() const
+{
+    if (!m_life)
+        return 0;
+    return std::max(0, m_left - (m_life->isActive() ? int(m_since.elapsed()) : 0));
+}
+
+void ActionSnack::pass(int ms)
+{
+    if (!m_life || !m_life->isActive())
+        return; // the pointer is on it: the time does not count
+    pause();
+    m_left -= ms;
+    if (m_left <= 0)
+        dismiss();
+    else
+        countDown();
+}
+
+void ActionSnack::enterEvent(QEnterEvent *event)
+{
+    pause();
+    QFrame::enterEvent(event);
+}
+
+void ActionSnack::leaveEvent(QEvent *event)
+{
+    countDown();
+    QFrame::leaveEvent(event);
 }
 
 bool ActionSnack::eventFilter(QObject *watched, QEvent *event)
@@ -72,12 +134,14 @@ void ActionSnack::place()
 }
 
 ActionSnack *showActionSnack(QWidget *anchor, const QString &text, const QString &action,
-                             std::function<void()> onAction, int ms)
+                             std::function<void()> onAction, int ms, std::function<void()> onGone)
 {
     SnackQueue *queue = SnackQueue::of(anchor);
     if (!queue)
         return nullptr;
-    queue->push({text, ms, action, std::move(onAction)});
+    SnackQueue::Message m{text, ms, action, std::move(onAction)};
+    m.onGone = std::move(onGone);
+    queue->push(std::move(m));
     return qobject_cast<ActionSnack *>(queue->shown());
 }
 

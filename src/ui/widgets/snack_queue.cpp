@@ -5,12 +5,21 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <utility>
 
 namespace vexo {
 
 SnackQueue::SnackQueue(QWidget *window) : QObject(window), m_window(window)
 {
     setObjectName(QStringLiteral("vexoSnackQueue"));
+}
+
+// Messages that never showed go unused with the window.
+SnackQueue::~SnackQueue()
+{
+    for (Message &m : m_waiting)
+        if (auto gone = std::exchange(m.onGone, {}))
+            gone();
 }
 
 SnackQueue *SnackQueue::of(QWidget *anchor)
@@ -25,6 +34,23 @@ SnackQueue *SnackQueue::of(QWidget *anchor)
 
 void SnackQueue::push(Message message)
 {
+    if (!message.action.isEmpty()) {
+        // The latest delete's Undo replaces an earlier one, shown or waiting, at once.
+        for (qsizetype i = m_waiting.size() - 1; i >= 0; --i)
+            if (!m_waiting.at(i).action.isEmpty()) {
+                if (auto gone = std::exchange(m_waiting[i].onGone, {}))
+                    gone();
+                m_waiting.removeAt(i);
+            }
+        if (auto *shown = qobject_cast<ActionSnack *>(m_shown.data())) {
+            m_shown = nullptr;
+            disconnect(shown, &QObject::destroyed, this, nullptr);
+            shown->dismiss();
+            m_waiting.prepend(std::move(message));
+            next();
+            return;
+        }
+    }
     m_waiting.enqueue(std::move(message));
     next();
 }
@@ -60,7 +86,7 @@ void SnackQueue::next()
         });
         w = label;
     } else {
-        w = new ActionSnack(m_window, m.text, m.action, std::move(m.onAction), m.ms);
+        w = new ActionSnack(m_window, m.text, m.action, std::move(m.onAction), m.ms, std::move(m.onGone));
     }
     m_shown = w;
     // The next one once this one has gone (deleted later, so after its own handlers have run).

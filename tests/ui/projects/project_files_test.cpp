@@ -1,6 +1,7 @@
 // The project files panel: names of new files and attached copies, where the copies go, colours
 // and icons, the panel's chips, and deletes that never reach outside the files folder.
 #include "core/app_db.h"
+#include "core/ops/kept_files_ops.h"
 #include "core/ops/project_ops.h"
 #include "office/docx_document.h"
 #include "office/zip_archive.h"
@@ -178,7 +179,7 @@ TEST_F(ProjectFiles, DeletingReachesOnlyCopiesInTheFilesFolder)
     blockOn(ops::addProjectFile(store(), m_project, QStringLiteral("link.txt"), link));
 
     for (const QVariantMap &row : rows())
-        blockOn(removeProjectFile(row));
+        blockOn(ops::removeKeptFiles(store(), blockOn(removeProjectFile(row)).files));
     EXPECT_TRUE(rows().isEmpty());
     EXPECT_TRUE(QFile::exists(foreign));
     EXPECT_FALSE(QFile::exists(*own));

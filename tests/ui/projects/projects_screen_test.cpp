@@ -2,6 +2,7 @@
 #include "core/navigation.h"
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
+#include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/settings/projects_settings.h"
 #include "services/error_log.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -193,6 +195,18 @@ TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGridAndUndoBringsI
     n.text = QStringLiteral("Plan");
     n.projectId = a.id;
     const qint64 note = blockOn(ops::saveNote(store(), n));
+    Reminder r;
+    r.title = QStringLiteral("Send the build");
+    r.projectId = a.id;
+    r.remindAt = Clock::current().addSecs(-60); // due: the reminder service would fire it now
+    const qint64 reminder = blockOn(ops::saveReminder(store(), r));
+    const auto firing = [&] {
+        QList<qint64> ids;
+        for (const Reminder &due : blockOn(ops::reminderssToFire(store(), Clock::current())))
+            ids << due.id.value_or(0);
+        return ids;
+    };
+    ASSERT_EQ(firing(), QList<qint64>{reminder});
     ProjectsScreen *s = open();
     s->select(a.id);
     EXPECT_TRUE(s->showingDetail());
@@ -206,10 +220,16 @@ TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGridAndUndoBringsI
     EXPECT_TRUE(waitFor([&] { return !s->showingDetail(); }));
     EXPECT_TRUE(blockOn(ops::projects(store())).isEmpty());
     EXPECT_TRUE(blockOn(ops::notes(store(), a.id)).isEmpty());
+    EXPECT_TRUE(firing().isEmpty()); // its reminder went with it and no longer fires
 
     ActionSnack *snack = nullptr;
     ASSERT_TRUE(waitFor([&] { return (snack = s->window()->findChild<ActionSnack *>()) != nullptr; }));
     EXPECT_EQ(snack->label()->text(), QStringLiteral("Deleted \"Alpha\""));
+    // As every delete's: still offered after ten seconds with the pointer off it.
+    QPointer<ActionSnack> alive(snack);
+    snack->pass(10000);
+    QTest::qWait(50);
+    ASSERT_TRUE(alive);
     QTest::mouseClick(snack->findChild<QPushButton *>(QStringLiteral("snackAction")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return blockOn(ops::projects(store())).size() == 1; }));
     EXPECT_EQ(blockOn(ops::projects(store())).first().id, a.id);
@@ -219,6 +239,7 @@ TEST_F(ProjectsScreenTest, DeletingTheShownProjectReturnsToTheGridAndUndoBringsI
     const QList<Note> notes = blockOn(ops::notes(store(), a.id));
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes.first().id, note);
+    EXPECT_EQ(firing(), QList<qint64>{reminder});
     EXPECT_TRUE(waitFor([&] { return s->snapshot().find(*a.id) != nullptr; }));
 }
 
