@@ -171,11 +171,14 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     const int unsaved = ExitSteps::addUnsaved({
         [self] { return self && self->dirty(); },
         [] { return QStringLiteral("today's journal entry"); },
-        [self]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return true;
-            co_await self->save();
-            co_return self && !self->dirty(); // a failed save says why and keeps the text
+        // A coroutine of its own: nothing it uses after a wait is a capture.
+        [self] {
+            return [](QPointer<JournalScreen> self) -> QCoro::Task<bool> {
+                if (!self)
+                    co_return true;
+                co_await self->save();
+                co_return self && !self->dirty(); // a failed save says why and keeps the text
+            }(self);
         },
         {},
     });

@@ -62,10 +62,13 @@ VexoModal::VexoModal(QWidget *parent, double barrierOpacity)
     m_unsavedId = ExitSteps::addUnsaved({
         [self] { return self && self->isVisible() && self->hasUnsavedChanges(); },
         [self] { return self ? self->unsavedName() : QString(); },
-        [self]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return true;
-            co_return co_await self->saveChanges();
+        // A coroutine of its own: nothing it uses after a wait is a capture.
+        [self] {
+            return [](QPointer<VexoModal> self) -> QCoro::Task<bool> {
+                if (!self)
+                    co_return true;
+                co_return co_await self->saveChanges();
+            }(self);
         },
         [self] {
             if (self)

@@ -213,21 +213,24 @@ StickyBlock::StickyBlock(QWidget *parent) : SnapshotBlock(parent)
     const int unsaved = ExitSteps::addUnsaved({
         [self] { return self && self->savePending(); },
         [] { return QStringLiteral("the Scratchpad"); },
-        [self]() -> QCoro::Task<bool> {
-            if (!self)
-                co_return true;
-            self->m_saveTimer.stop();
-            try {
-                co_await saveSticky(self->m_text->toPlainText(), encodeInk(self->m_pad->strokes));
-            } catch (const std::exception &e) {
-                if (self) {
-                    self->queueSave(); // still waiting
-                    showSnack(self,
-                              QStringLiteral("Couldn't save the Scratchpad: %1").arg(QString::fromUtf8(e.what())));
+        // A coroutine of its own: nothing it uses after a wait is a capture.
+        [self] {
+            return [](QPointer<StickyBlock> self) -> QCoro::Task<bool> {
+                if (!self)
+                    co_return true;
+                self->m_saveTimer.stop();
+                try {
+                    co_await saveSticky(self->m_text->toPlainText(), encodeInk(self->m_pad->strokes));
+                } catch (const std::exception &e) {
+                    if (self) {
+                        self->queueSave(); // still waiting
+                        showSnack(self,
+                                  QStringLiteral("Couldn't save the Scratchpad: %1").arg(QString::fromUtf8(e.what())));
+                    }
+                    co_return false;
                 }
-                co_return false;
-            }
-            co_return true;
+                co_return true;
+            }(self);
         },
         [self] {
             if (self)
