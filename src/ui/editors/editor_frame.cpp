@@ -7,10 +7,14 @@
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -19,7 +23,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <qcoro/qcorosignal.h>
 
 namespace vexo {
 
@@ -111,6 +117,9 @@ EditorFrame::EditorFrame(QWidget *parent, const QString &title, int width) : Vex
     m_actions->setContentsMargins(22, 8, 22, 16);
     m_actions->setSpacing(8);
     outer->addLayout(m_actions);
+    // Keys go to the focused field and presses to the widget under the pointer: the frame hears
+    // them all, to tell the user's changes from the editor's own filling.
+    qApp->installEventFilter(this);
 }
 
 void EditorFrame::setTitle(const QString &title) { m_title->setText(title); }
@@ -144,7 +153,11 @@ QPushButton *EditorFrame::addCancelAction(const QString &text)
         addActionStretch();
     m_cancel = addAction(text, ButtonKind::text);
     m_cancel->setObjectName(QStringLiteral("cancel"));
-    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The user's own choice to drop what is typed: no question.
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (!m_busy)
+            discard();
+    });
     return m_cancel;
 }
 
@@ -213,6 +226,17 @@ void EditorFrame::refitContent()
 
 bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::InputMethod:
+    case QEvent::Drop:
+        watchInput(watched, event);
+        break;
+    default:
+        break;
+    }
     if (watched == m_scroll && event->type() == QEvent::Resize && m_scroll->minimumHeight() > 0 &&
         m_scroll->width() != m_fitWidth)
         refitContent();
@@ -372,6 +396,7 @@ QCoro::Task<bool> EditorFrame::commit(std::function<QCoro::Task<>()> write, QStr
         // Also to the log, where every failure the user did not cause is kept.
         ErrorLog::instance().write(QStringLiteral("uncaught"), said);
         showError(said);
+        emit writeEnded(false);
         co_return false;
     }
     if (saved)
@@ -379,7 +404,10 @@ QCoro::Task<bool> EditorFrame::commit(std::function<QCoro::Task<>()> write, QStr
     if (result != kKeepOpen) {
         m_closedByWrite = true;
         done(result);
+    } else {
+        markUnchanged(); // what is stored now is what a close compares with
     }
+    emit writeEnded(true);
     co_return true;
 }
 
@@ -388,6 +416,139 @@ void EditorFrame::reject()
     if (m_busy)
         return;
     VexoModal::reject();
+}
+
+namespace {
+
+// A field whose value the frame reads; a press on it changes nothing by itself.
+bool isField(const QWidget *w)
+{
+    return qobject_cast<const QLineEdit *>(w) || qobject_cast<const QTextEdit *>(w) ||
+           qobject_cast<const QPlainTextEdit *>(w) || qobject_cast<const QComboBox *>(w) ||
+           qobject_cast<const QAbstractSpinBox *>(w) ||
+           (qobject_cast<const QAbstractSlider *>(w) && !qobject_cast<const QScrollBar *>(w)) ||
+           (qobject_cast<const QAbstractButton *>(w) && static_cast<const QAbstractButton *>(w)->isCheckable());
+}
+
+QString valueOf(const QWidget *w)
+{
+    if (auto *l = qobject_cast<const QLineEdit *>(w))
+        return l->text();
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return t->toPlainText();
+    if (auto *p = qobject_cast<const QPlainTextEdit *>(w))
+        return p->toPlainText();
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return QString::number(c->currentIndex()) + QLatin1Char(':') + c->currentText();
+    if (auto *n = qobject_cast<const QAbstractSpinBox *>(w))
+        return n->text();
+    if (auto *s = qobject_cast<const QAbstractSlider *>(w))
+        return QString::number(s->value());
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    return {};
+}
+
+// The frame's own buttons and the closing ones change no field.
+bool closesOrActs(const QAbstractButton *b)
+{
+    static const QStringList names{QStringLiteral("close"), QStringLiteral("cancel"), QStringLiteral("delete"),
+                                   QStringLiteral("save")};
+    return names.contains(b->objectName());
+}
+
+} // namespace
+
+QStringList EditorFrame::editState() const
+{
+    QStringList out;
+    for (const QWidget *w : card()->findChildren<QWidget *>()) {
+        // A drop-down's or a number box's own line is read through its owner.
+        if (isField(w) && !(qobject_cast<const QLineEdit *>(w) && w->parentWidget() &&
+                            (qobject_cast<const QComboBox *>(w->parentWidget()) ||
+                             qobject_cast<const QAbstractSpinBox *>(w->parentWidget()))))
+            out << QString::fromLatin1(w->metaObject()->className()) + QLatin1Char('=') + valueOf(w);
+    }
+    return out;
+}
+
+void EditorFrame::watchInput(QObject *watched, QEvent *event)
+{
+    auto *w = qobject_cast<QWidget *>(watched);
+    if (!w || !isVisible() || (w != this && !isAncestorOf(w)))
+        return;
+    if (!m_touched) {
+        m_touched = true;
+        m_opened = editState();
+    }
+    // A press on a control of the editor's own (a chip, a stepper, a picker's button, a row that
+    // flips a switch), whose effect the frame cannot read from a field.
+    bool press = false;
+    if (event->type() == QEvent::MouseButtonRelease)
+        press = static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton;
+    else if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        press = key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter;
+    }
+    if (!press || m_busy)
+        return;
+    for (QWidget *at = w; at && at != card() && at != this; at = at->parentWidget()) {
+        if (isField(at))
+            return;
+        if (auto *b = qobject_cast<QAbstractButton *>(at)) {
+            for (const QPointer<QPushButton> &own : std::as_const(m_buttons))
+                if (own == b)
+                    return;
+            if (!closesOrActs(b) && b->isEnabled())
+                m_actedOn = true;
+            return;
+        }
+        if (at->testAttribute(Qt::WA_SetCursor) && at->cursor().shape() == Qt::PointingHandCursor) {
+            m_actedOn = true;
+            return;
+        }
+    }
+}
+
+bool EditorFrame::hasUnsavedChanges() const
+{
+    if (!m_touched || m_closedByWrite)
+        return false;
+    return m_actedOn || editState() != m_opened;
+}
+
+QString EditorFrame::unsavedText() const { return QStringLiteral("What you entered here is not saved yet."); }
+
+QString EditorFrame::unsavedName() const { return QStringLiteral("\u201c%1\u201d").arg(m_title->text()); }
+
+void EditorFrame::markUnchanged()
+{
+    m_touched = false;
+    m_actedOn = false;
+    m_opened.clear();
+}
+
+QCoro::Task<bool> EditorFrame::saveChanges()
+{
+    if (!m_primary || !m_primary->isEnabled())
+        co_return false;
+    QPointer<EditorFrame> self(this);
+    // Heard before the click: a write that fails at once reports before the click returns.
+    std::optional<bool> ended;
+    QTimer relay; // wakes the wait once, for an end of the write or the dialog going away
+    relay.setSingleShot(true);
+    connect(this, &EditorFrame::writeEnded, &relay, [&](bool ok) {
+        ended = ok;
+        relay.start(0);
+    });
+    connect(this, &QObject::destroyed, &relay, [&relay] { relay.start(0); });
+    m_primary->click();
+    if (self && !ended && m_busy)
+        co_await qCoro(&relay, &QTimer::timeout);
+    if (!self)
+        co_return ended.value_or(false);
+    // Nothing written and not busy: the editor declined (a blank title, a number it could not read).
+    co_return ended.value_or(false);
 }
 
 QCoro::Task<bool> EditorFrame::commitSave(std::function<QCoro::Task<qint64>()> save, QString failure,

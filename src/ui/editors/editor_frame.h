@@ -121,7 +121,21 @@ public:
                              int result = QDialog::Accepted);
     // While a write runs, Escape, Cancel and a click beside the card do not close the dialog: the
     // write decides, closing it when it succeeds and keeping it open with its message when not.
+    // Otherwise the modal's rule: with changes the user made it asks "Save changes?" first.
     void reject() override;
+
+    // The changes the user made: a field's value that differs from the one it had when the user
+    // first touched the dialog (what it opened with, after any filling it did on its own), or a
+    // press on one of the editor's own controls (a chip, a picker, a stepper), whose effect the
+    // frame cannot read. Typing and taking it back again is no change.
+    bool hasUnsavedChanges() const override;
+    QString unsavedText() const override;
+    QString unsavedName() const override;
+    // "Save" of the question: the primary button's click, awaited; true once the write succeeded.
+    // False when the editor declined (a blank title) or the write failed: it stays open then.
+    QCoro::Task<bool> saveChanges() override;
+    // What the dialog shows now counts as what it opened with.
+    void markUnchanged();
 
     // As `result`: the write succeeded but the dialog has more to do before it closes itself.
     static constexpr int kKeepOpen = -1;
@@ -129,7 +143,14 @@ public:
     QCoro::Task<bool> commitSave(std::function<QCoro::Task<qint64>()> save, QString failure,
                                  std::function<void(qint64)> saved = {});
 
+Q_SIGNALS:
+    // Every write commit ran, when it ended (ok: it succeeded).
+    void writeEnded(bool ok);
+
 protected:
+    // The values of the fields, in order, for hasUnsavedChanges; an editor that holds more than
+    // its fields show adds to it.
+    virtual QStringList editState() const;
     // Turns the busy state on or off by hand (a dialog that does more than one write in a row).
     void setBusy(bool busy);
     // Fits the content again once its width is known: wrapped lines need more height at a
@@ -142,6 +163,11 @@ private:
     // Set once a write closed the dialog: a key already on its way (a second Enter) finds it
     // closed but not yet freed, and must not write again.
     bool m_closedByWrite = false;
+    // The user's first key or press in the dialog takes what it shows as what it opened with.
+    bool m_touched = false;
+    bool m_actedOn = false;
+    QStringList m_opened;
+    void watchInput(QObject *watched, QEvent *event);
     QVBoxLayout *m_col = nullptr;
     QLabel *m_title = nullptr;
     QHBoxLayout *m_titleRow = nullptr;

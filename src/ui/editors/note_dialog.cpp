@@ -321,31 +321,13 @@ bool NoteDialog::hasUnsavedChanges() const
            m_folder->text().trimmed() != m_note->folder;
 }
 
-void NoteDialog::reject()
+QString NoteDialog::unsavedText() const
 {
-    if (isBusy() || !hasUnsavedChanges()) {
-        EditorFrame::reject();
-        return;
-    }
-    if (!m_asking)
-        runLogged(askBeforeClosing());
+    return m_note ? QStringLiteral("This note has changes that are not saved.")
+                  : QStringLiteral("This new note is not saved yet.");
 }
 
-QCoro::Task<> NoteDialog::askBeforeClosing()
-{
-    m_asking = true;
-    QPointer<NoteDialog> self(this);
-    auto asking = askSaveChanges(this, m_note ? QStringLiteral("This note has changes that are not saved.")
-                                              : QStringLiteral("This new note is not saved yet."));
-    const CloseAnswer answer = co_await std::move(asking);
-    if (!self)
-        co_return;
-    m_asking = false;
-    if (answer == CloseAnswer::discard)
-        EditorFrame::reject();
-    else if (answer == CloseAnswer::save)
-        co_await save(); // closes once stored; a failure stays open with its message
-}
+QString NoteDialog::unsavedName() const { return m_note ? QStringLiteral("a note") : QStringLiteral("a new note"); }
 
 QCoro::Task<> NoteDialog::remove()
 {

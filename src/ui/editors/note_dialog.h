@@ -38,13 +38,12 @@ public:
     QCoro::Task<> save();
     QCoro::Task<> remove();
     // Something Save would store that is not stored: the text, the pictures, the pin or the folder.
-    bool hasUnsavedChanges() const;
-    // Closing (the cross, Escape, a click beside the card) with unsaved edits asks "Save changes?"
-    // first; an untouched note closes at once.
-    void reject() override;
+    // Closing it otherwise asks "Save changes?" first, as every editor does.
+    bool hasUnsavedChanges() const override;
+    QString unsavedText() const override;
+    QString unsavedName() const override;
 
 private:
-    QCoro::Task<> askBeforeClosing();
     void togglePin();
     void refreshPin();
     void refreshImages();
@@ -54,7 +53,6 @@ private:
     std::optional<qint64> m_projectId;
     bool m_pinned;
     QStringList m_images;
-    bool m_asking = false;
 
     QTextEdit *m_text = nullptr;
     QWidget *m_imageRow = nullptr;

@@ -16,6 +16,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QFileInfo>
 #include <QFrame>
@@ -232,16 +233,21 @@ QCoro::Task<> NoteViewer::toggle(int line)
     // One tick at a time: a second tap while the save runs does nothing.
     QPointer<NoteViewer> self(this);
     m_busy = true;
+    QString failed;
     try {
         auto saving = ops::saveNote(AppDb::instance(), next);
         co_await std::move(saving);
-    } catch (...) {
-        if (self)
-            m_busy = false;
-        throw;
+    } catch (const std::exception &e) {
+        failed = QString::fromUtf8(e.what());
     }
     if (!self)
         co_return;
+    if (!failed.isEmpty()) {
+        // The box stays as it was, and the user hears why.
+        m_busy = false;
+        showSnack(this, QStringLiteral("Could not save the note: %1").arg(failed), 6000);
+        co_return;
+    }
     m_busy = false;
     m_note = next;
     rebuild();

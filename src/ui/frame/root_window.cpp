@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScreen>
+#include <QSessionManager>
 #include <QSystemTrayIcon>
 #include <QVBoxLayout>
 #include <chrono>
@@ -95,6 +96,27 @@ RootWindow::RootWindow(QWidget *parent)
     m_boundsTimer.setInterval(kBoundsSaveDelayMs);
     connect(&m_boundsTimer, &QTimer::timeout, this, &RootWindow::saveBoundsNow);
     initTray();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (answerSessionEnd(manager.allowsInteraction()))
+            manager.cancel();
+        manager.release();
+    });
+}
+
+bool RootWindow::answerSessionEnd(bool mayAsk)
+{
+    if (!ExitSteps::anyUnsaved())
+        return false;
+    // The session waits for this answer: the question and the saves run here, in a loop of
+    // their own.
+    if (!mayAsk) {
+        auto saving = ExitSteps::saveUnsaved();
+        QCoro::waitFor(saving);
+        return false;
+    }
+    showAndFocus();
+    auto asking = ExitSteps::settleUnsaved(this);
+    return !QCoro::waitFor(asking);
 }
 
 RootWindow::~RootWindow()
@@ -142,6 +164,18 @@ QCoro::Task<> RootWindow::exitApp()
         co_return;
     m_exiting = true;
     QPointer<RootWindow> self(this);
+    // Nothing typed is lost to Exit: one question for every open editor and section text.
+    if (ExitSteps::anyUnsaved()) {
+        showAndFocus();
+        auto settling = ExitSteps::settleUnsaved(this);
+        const bool go = co_await std::move(settling);
+        if (!self)
+            co_return;
+        if (!go) {
+            m_exiting = false;
+            co_return;
+        }
+    }
     // What is running is kept before the last sync carries it away: a focus session is logged
     // as "Finish & log" logs it, a recording kept as its Stop keeps it.
     FocusService &focus = FocusService::instance();

@@ -40,10 +40,14 @@ public:
     void placeByDefault();
 
     void showAndFocus();
-    // The tray menu's "Exit": a running or paused focus session is logged, the steps of
-    // ExitSteps run (a recording is kept), a last automatic sync (at most 20 s), then the process
-    // ends.
+    // The tray menu's "Exit": what is typed and not saved is asked about once ("Save changes?";
+    // Cancel, or a save that fails, stops the exit), a running or paused focus session is
+    // logged, the steps of ExitSteps run (a recording is kept), a last automatic sync (at most
+    // 20 s), then the process ends.
     QCoro::Task<> exitApp();
+    // The desktop session ends: what is not saved is asked about when the session lets us ask
+    // (true: the user cancelled, the session should not end), else stored without a question.
+    bool answerSessionEnd(bool mayAsk);
     bool isExiting() const { return m_exiting; }
     // What ends the process after Exit; tests put a recorder here.
     std::function<void()> quit;

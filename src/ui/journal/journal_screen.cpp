@@ -9,6 +9,7 @@
 #include "ui/journal/journal_editor.h"
 #include "ui/journal/journal_month.h"
 #include "ui/kit/day_watch.h"
+#include "ui/kit/exit_steps.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
@@ -154,6 +155,23 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
         m_day = day;
         refresh();
     });
+    // Leaving the section keeps today's text; Exit and the window's close ask about it.
+    QPointer<JournalScreen> self(this);
+    const int unsaved = ExitSteps::addUnsaved({
+        [self] { return self && self->dirty(); },
+        [] { return QStringLiteral("today's journal entry"); },
+        // A coroutine of its own: nothing it uses after a wait is a capture.
+        [self] {
+            return [](QPointer<JournalScreen> self) -> QCoro::Task<bool> {
+                if (!self)
+                    co_return true;
+                co_await self->save();
+                co_return self && !self->dirty(); // a failed save says why and keeps the text
+            }(self);
+        },
+        {},
+    });
+    connect(this, &QObject::destroyed, [unsaved] { ExitSteps::removeUnsaved(unsaved); });
 }
 
 void JournalScreen::apply(JournalSnapshotPtr snapshot)

@@ -1,6 +1,8 @@
 #include "ui/kit/vexo_modal.h"
 
 #include "core/start_heap.h"
+#include "services/error_log.h"
+#include "ui/kit/exit_steps.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/theme.h"
 
@@ -58,7 +60,65 @@ VexoModal::VexoModal(QWidget *parent, double barrierOpacity)
             }
         }
     });
+    QPointer<VexoModal> self(this);
+    m_unsavedId = ExitSteps::addUnsaved({
+        [self] { return self && self->isVisible() && self->hasUnsavedChanges(); },
+        [self] { return self ? self->unsavedName() : QString(); },
+        // A coroutine of its own: nothing it uses after a wait is a capture.
+        [self] {
+            return [](QPointer<VexoModal> self) -> QCoro::Task<bool> {
+                if (!self)
+                    co_return true;
+                co_return co_await self->saveChanges();
+            }(self);
+        },
+        [self] {
+            if (self)
+                self->discard();
+        },
+    });
 }
+
+VexoModal::~VexoModal() { ExitSteps::removeUnsaved(m_unsavedId); }
+
+QString VexoModal::unsavedText() const { return QStringLiteral("What you entered here is not saved yet."); }
+
+QString VexoModal::unsavedName() const
+{
+    const QString title = windowTitle();
+    return title.isEmpty() ? QStringLiteral("an open dialog") : QStringLiteral("\u201c%1\u201d").arg(title);
+}
+
+QCoro::Task<bool> VexoModal::saveChanges() { co_return false; }
+
+void VexoModal::reject()
+{
+    if (!hasUnsavedChanges()) {
+        QDialog::reject();
+        return;
+    }
+    if (m_asking)
+        return;
+    m_asking = true;
+    runLogged([](QPointer<VexoModal> self) -> QCoro::Task<> {
+        auto asking = askSaveChanges(self, self->unsavedText());
+        const CloseAnswer answer = co_await std::move(asking);
+        if (!self)
+            co_return;
+        bool close = answer == CloseAnswer::discard;
+        if (answer == CloseAnswer::save) {
+            auto saving = self->saveChanges();
+            close = co_await std::move(saving);
+        }
+        if (!self)
+            co_return;
+        self->m_asking = false;
+        if (close && self->isVisible())
+            self->QDialog::reject();
+    }(this));
+}
+
+void VexoModal::discard() { QDialog::reject(); }
 
 void VexoModal::setCardRadius(int radius)
 {
@@ -209,7 +269,7 @@ void VexoModal::paintEvent(QPaintEvent *)
 void VexoModal::mousePressEvent(QMouseEvent *e)
 {
     if (parentWidget() && !m_card->geometry().contains(e->position().toPoint())) {
-        reject();
+        reject(); // asks first when something is not saved
         return;
     }
     QDialog::mousePressEvent(e);

@@ -1,5 +1,6 @@
 // A modal dialog drawn over its window: the window's picture dimmed by a barrier, with the
-// content on a card. A press on the barrier closes it without saving, Escape too.
+// content on a card. A press on the barrier closes it, Escape too; a dialog holding edits that
+// are not saved asks "Save changes?" first.
 #pragma once
 
 #include <QDialog>
@@ -29,6 +30,25 @@ public:
     bool fillsWindow() const { return m_fill; }
     QRect cardRect() const;
 
+    // Every close but the dialog's own buttons (Escape, a press beside the card, the window's
+    // close, a cross) asks "Save changes?" while the dialog holds edits that are not saved:
+    // "Save" stores them and closes once stored, "Don't save" closes, "Cancel" keeps every
+    // field. A dialog without such edits closes at once.
+    void reject() override;
+    // Closes without asking: a Cancel the user pressed, "Don't save".
+    void discard();
+    // What a close would lose now; none by default. Exit asks about every open dialog too.
+    virtual bool hasUnsavedChanges() const { return false; }
+    // The line under "Save changes?".
+    virtual QString unsavedText() const;
+    // What Exit's question calls the dialog among others.
+    virtual QString unsavedName() const;
+    // Stores the edits; true once stored (the dialog is closed then, if storing did not close
+    // it). A failed store keeps the dialog open with its message.
+    virtual QCoro::Task<bool> saveChanges();
+    bool isAskingToSave() const { return m_asking; }
+    ~VexoModal() override;
+
 protected:
     void showEvent(QShowEvent *) override;
     void hideEvent(QHideEvent *) override;
@@ -53,6 +73,8 @@ private:
     double m_align = 0;
     bool m_fill = false;
     bool m_placeChecked = false;
+    bool m_asking = false;
+    int m_unsavedId = 0; // its entry among what Exit asks about
 };
 
 // What `window` shows, as its backing store holds it, for a layer drawn over the window that

@@ -148,30 +148,17 @@ QCoro::Task<bool> EditorShell::saveNow()
     co_return ok;
 }
 
-void EditorShell::reject()
+bool EditorShell::hasUnsavedChanges() const { return m_unsaved && m_unsaved(); }
+
+QString EditorShell::unsavedText() const
 {
-    if (!m_unsaved || !m_unsaved()) {
-        VexoModal::reject();
-        return;
-    }
-    if (!m_asking)
-        runLogged(askBeforeClosing());
+    return QStringLiteral("\u201c%1\u201d has changes that are not saved.").arg(m_name);
 }
 
-QCoro::Task<> EditorShell::askBeforeClosing()
-{
-    m_asking = true;
-    QPointer<EditorShell> self(this);
-    auto asking = askSaveChanges(this, QStringLiteral("\u201c%1\u201d has changes that are not saved.").arg(m_name));
-    const CloseAnswer answer = co_await std::move(asking);
-    // A save that failed or was called off keeps the document open with its edits and its message.
-    const bool close = self && (answer == CloseAnswer::discard || (answer == CloseAnswer::save && co_await saveNow()));
-    if (!self)
-        co_return;
-    m_asking = false;
-    if (close)
-        VexoModal::reject();
-}
+QString EditorShell::unsavedName() const { return QStringLiteral("\u201c%1\u201d").arg(m_name); }
+
+// A save that failed or was called off keeps the document open with its edits and its message.
+QCoro::Task<bool> EditorShell::saveChanges() { return saveNow(); }
 
 QCoro::Task<> showEditorShell(QWidget *context, QWidget *body, ShellStyle style, QString title,
                               EditorShell::SaveAction save, EditorShell::Unsaved unsaved)

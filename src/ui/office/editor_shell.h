@@ -60,18 +60,19 @@ public:
 
     // What "Save" runs: the save action, then its message while the shell is shown.
     QCoro::Task<> save();
-    // Closes, after asking when there are edits that are not saved.
-    void reject() override;
+    // A close asks first when there are edits that are not saved (the modal's rule).
+    bool hasUnsavedChanges() const override;
+    QString unsavedText() const override;
+    QString unsavedName() const override;
+    QCoro::Task<bool> saveChanges() override;
 
 private:
     // The save and its message; true when the document was written.
     QCoro::Task<bool> saveNow();
-    QCoro::Task<> askBeforeClosing();
 
     SaveAction m_action;
     Unsaved m_unsaved;
     QString m_name;
-    bool m_asking = false;
     QPushButton *m_save;
     QToolButton *m_close;
     QLabel *m_title;

@@ -110,4 +110,13 @@ WelcomeDialog::WelcomeDialog(QWidget *parent) : VexoModal(parent)
 
 QString WelcomeDialog::name() const { return m_name->text().trimmed(); }
 
+QString WelcomeDialog::unsavedText() const { return QStringLiteral("The name you typed is not saved yet."); }
+
+QCoro::Task<bool> WelcomeDialog::saveChanges()
+{
+    Q_EMIT chosen(startFresh, name());
+    accept();
+    co_return true;
+}
+
 } // namespace vexo

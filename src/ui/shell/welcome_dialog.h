@@ -13,9 +13,15 @@ public:
     enum Choice { startFresh = 1, pairDevice = 2 };
     explicit WelcomeDialog(QWidget *parent);
     QString name() const; // trimmed
+    // A name typed and then a press beside the card: "Save changes?" first; "Save" takes it as
+    // "Start fresh" does.
+    bool hasUnsavedChanges() const override { return !name().isEmpty(); }
+    QString unsavedText() const override;
+    QString unsavedName() const override { return QStringLiteral("your name"); }
+    QCoro::Task<bool> saveChanges() override;
 
 Q_SIGNALS:
-    // Either button; closing the dialog any other way emits nothing and saves nothing.
+    // Either button, or "Save" of the close question; "Don't save" emits nothing and saves nothing.
     void chosen(int choice, const QString &name);
 
 private:

@@ -636,3 +636,138 @@ TEST_P(RecordEditorDeleteFails, StaysOpenWithTheMessageAndWhatWasTyped)
 INSTANTIATE_TEST_SUITE_P(Editors, RecordEditorDeleteFails, ::testing::ValuesIn(kDeletes), test::caseName);
 
 } // namespace
+
+namespace {
+
+// The "Save changes?" card over `over`, once it shows; null when it never did.
+QWidget *closeQuestion()
+{
+    QWidget *found = nullptr;
+    test::waitFor(
+        [&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->objectName() == QLatin1String("saveChangesDialog") && w->isVisible())
+                    found = w;
+            return found != nullptr;
+        },
+        3000);
+    return found;
+}
+
+void answer(QWidget *question, const QString &button)
+{
+    for (QPushButton *b : question->findChildren<QPushButton *>())
+        if (b->text() == button) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return;
+        }
+    ADD_FAILURE() << "no button " << button.toStdString();
+}
+
+// How the user closes an editor without its own buttons.
+enum class CloseBy { escape, pressBeside, windowClose };
+
+void closeBy(EditorFrame *dlg, CloseBy how)
+{
+    switch (how) {
+    case CloseBy::escape:
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        break;
+    case CloseBy::pressBeside:
+        QTest::mouseClick(dlg, Qt::LeftButton, {}, QPoint(4, 4));
+        break;
+    case CloseBy::windowClose:
+        dlg->close();
+        break;
+    }
+}
+
+class EditorCloseAsks : public test::ScreenTest, public ::testing::WithParamInterface<EditorCase> {
+protected:
+    // Opens the case's editor over the host and types every value of the case.
+    EditorFrame *openAndType(const EditorCase &c, std::optional<QCoro::Task<>> &running, bool type = true)
+    {
+        running.emplace(c.open(m_host));
+        EditorFrame *found = nullptr;
+        EXPECT_TRUE(test::waitFor([&] {
+            for (EditorFrame *f : m_host->findChildren<EditorFrame *>())
+                if (f->isVisible())
+                    found = f;
+            return found != nullptr;
+        })) << "the editor never opened";
+        if (!found || !type)
+            return found;
+        for (const Typed &t : c.typed) {
+            QWidget *f = findField(found, t.field);
+            EXPECT_NE(f, nullptr) << "no field " << t.field.toStdString();
+            if (!f)
+                return nullptr;
+            QTest::mouseClick(f, Qt::LeftButton, {}, QPoint(4, 4));
+            clearField(f);
+            QTest::keyClicks(f, t.text);
+        }
+        return found;
+    }
+    void SetUp() override
+    {
+        ScreenTest::SetUp();
+        m_host = hostWindow();
+        ASSERT_NE(m_host, nullptr);
+    }
+    QWidget *m_host = nullptr;
+};
+
+// Untouched: every close is immediate. Filled: Escape asks and Cancel keeps every field; a press
+// beside the card asks and "Don't save" drops it; the window's close asks and "Save" stores it.
+TEST_P(EditorCloseAsks, AsksBeforeAnyCloseDropsWhatWasTyped)
+{
+    const EditorCase &c = GetParam();
+    if (c.typed.isEmpty() || c.press)
+        GTEST_SKIP() << "nothing is typed in this dialog; it writes as it goes";
+    std::optional<QCoro::Task<>> running;
+
+    {
+        QPointer<EditorFrame> dlg(openAndType(c, running, false));
+        ASSERT_TRUE(dlg);
+        closeBy(dlg, CloseBy::escape);
+        EXPECT_TRUE(test::waitFor([&] { return running->isReady(); }, 3000)) << "an untouched editor stayed open";
+        EXPECT_EQ(closeQuestion(), nullptr) << "an untouched editor asked";
+    }
+
+    const int before = AppDb::instance().changed.value();
+    QPointer<EditorFrame> dlg(openAndType(c, running));
+    ASSERT_TRUE(dlg);
+    closeBy(dlg, CloseBy::escape);
+    QWidget *question = closeQuestion();
+    ASSERT_NE(question, nullptr) << "Escape closed without asking";
+    static const QStringList pictured{QStringLiteral("event_new"), QStringLiteral("recipe_edit"),
+                                      QStringLiteral("quick_capture")};
+    if (!test::shotsDir().isEmpty() && pictured.contains(QString::fromLatin1(c.name)))
+        test::shoot(question, QStringLiteral("save_changes_") + QString::fromLatin1(c.name), 200);
+    answer(question, QStringLiteral("Cancel"));
+    ASSERT_TRUE(test::waitFor([&] { return closeQuestion() == nullptr; }, 3000));
+    ASSERT_TRUE(dlg && dlg->isVisible()) << "Cancel closed the editor";
+    for (const Typed &t : c.typed)
+        EXPECT_EQ(textOf(findField(dlg, t.field)), t.text) << t.field.toStdString();
+
+    closeBy(dlg, CloseBy::pressBeside);
+    question = closeQuestion();
+    ASSERT_NE(question, nullptr) << "a press beside the card closed without asking";
+    answer(question, QStringLiteral("Don't save"));
+    EXPECT_TRUE(test::waitFor([&] { return running->isReady(); }, 3000)) << "Don't save kept the editor open";
+    EXPECT_EQ(AppDb::instance().changed.value(), before) << "Don't save wrote";
+
+    dlg = openAndType(c, running);
+    ASSERT_TRUE(dlg);
+    const int opened = AppDb::instance().changed.value();
+    closeBy(dlg, CloseBy::windowClose);
+    question = closeQuestion();
+    ASSERT_NE(question, nullptr) << "the window's close closed without asking";
+    answer(question, QStringLiteral("Save"));
+    EXPECT_TRUE(test::waitFor([&] { return running->isReady(); })) << "Save did not store and close";
+    EXPECT_GT(AppDb::instance().changed.value(), opened) << "Save wrote nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, EditorCloseAsks, ::testing::ValuesIn(kEditors), test::caseName);
+
+} // namespace

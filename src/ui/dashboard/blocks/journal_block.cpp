@@ -15,6 +15,7 @@
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
+#include "ui/widgets/write_or_say.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -100,7 +101,8 @@ JournalBlock::JournalBlock(QWidget *parent) : SnapshotBlock(parent)
             JournalEntry e(dayKey(m_s->now.date()), m_s->todayEntry ? m_s->todayEntry->text : QString());
             e.photoPath = m_s->todayEntry ? m_s->todayEntry->photoPath : QString();
             e.mood = m == mood ? 0 : m;
-            runLogged(ops::saveJournal(AppDb::instance(), e));
+            runLogged(writeOrSay(this, dropResult(ops::saveJournal(AppDb::instance(), e)),
+                                 QStringLiteral("Couldn't save today's mood")));
         });
         m_faces << b;
         row->addWidget(b);

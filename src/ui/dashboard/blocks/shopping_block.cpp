@@ -17,6 +17,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/row_page.h"
+#include "ui/widgets/write_or_say.h"
 
 #include <QCalendarWidget>
 #include <QDialog>
@@ -56,11 +57,18 @@ void ShoppingBlock::toggle(int index)
     shopping::Items items;
     for (const QJsonValue &v : std::as_const(m_items))
         items.append(v.toObject());
+    const QJsonValue before = m_items[index];
     shopping::setTicked(items, index, !ticked(items[index]));
     m_items[index] = items[index];
     rebuild();
     // Written as the cooking section writes it, so the two views never reorder each other's keys.
-    runLogged(settings::set(dash_settings::kShoppingList, shopping::encode(items)));
+    runLogged(writeOrSay(this, settings::set(dash_settings::kShoppingList, shopping::encode(items)),
+                         QStringLiteral("Couldn't save the shopping list"), [this, index, before] {
+                             if (index < m_items.size()) {
+                                 m_items[index] = before;
+                                 rebuild();
+                             }
+                         }));
 }
 
 void ShoppingBlock::rebuild()

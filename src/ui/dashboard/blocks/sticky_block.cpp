@@ -6,9 +6,11 @@
 #include "core/settings/setting_store.h"
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/exit_steps.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/icon_button.h"
+#include "ui/widgets/show_snack.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -242,6 +244,36 @@ StickyBlock::StickyBlock(QWidget *parent) : SnapshotBlock(parent)
     });
     connect(m_pad, &InkPad::changed, this, &StickyBlock::queueSave);
     rebuildButtons();
+    // Typing that waits for its save is asked about by Exit with every other unsaved text.
+    QPointer<StickyBlock> self(this);
+    const int unsaved = ExitSteps::addUnsaved({
+        [self] { return self && self->savePending(); },
+        [] { return QStringLiteral("the Scratchpad"); },
+        // A coroutine of its own: nothing it uses after a wait is a capture.
+        [self] {
+            return [](QPointer<StickyBlock> self) -> QCoro::Task<bool> {
+                if (!self)
+                    co_return true;
+                self->m_saveTimer.stop();
+                try {
+                    co_await saveSticky(self->m_text->toPlainText(), encodeInk(self->m_pad->strokes));
+                } catch (const std::exception &e) {
+                    if (self) {
+                        self->queueSave(); // still waiting
+                        showSnack(self,
+                                  QStringLiteral("Couldn't save the Scratchpad: %1").arg(QString::fromUtf8(e.what())));
+                    }
+                    co_return false;
+                }
+                co_return true;
+            }(self);
+        },
+        [self] {
+            if (self)
+                self->m_saveTimer.stop();
+        },
+    });
+    connect(this, &QObject::destroyed, [unsaved] { ExitSteps::removeUnsaved(unsaved); });
 }
 
 StickyBlock::~StickyBlock()

@@ -20,6 +20,7 @@
 #include "ui/widgets/show_snack.h"
 #include "ui/widgets/todo_list_model.h"
 #include "ui/widgets/todo_list_view.h"
+#include "ui/widgets/write_or_say.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -207,7 +208,9 @@ void TodoBlock::moveTodo(int from, int to)
         return;
     // Shown in the new order at once; the write stores it, and its reload reads it back.
     m_model->moveOpen(from, to);
-    runLogged(ops::moveDashboardTodo(AppDb::instance(), *id, to));
+    runLogged(writeOrSay(this, ops::moveDashboardTodo(AppDb::instance(), *id, to),
+                         QStringLiteral("Couldn't save the new order"),
+                         [this, from, to] { m_model->moveOpen(to, from); }));
 }
 
 } // namespace vexo
