@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         ScreenTest::SetUp();
-        storeText(shell_settings::kOnboarded, QStringLiteral("done")); // no welcome over the window
+        test::storeText(shell_settings::kOnboarded, QStringLiteral("done")); // no welcome over the window
         m_win = new RootWindow;                                        // Exit deletes it
         m_win->quit = [this] { m_quit = true; };
         m_win->resize(1000, 700);
