@@ -734,9 +734,9 @@ TEST_P(EditorCloseAsks, AsksBeforeAnyCloseDropsWhatWasTyped)
         EXPECT_EQ(closeQuestion(), nullptr) << "an untouched editor asked";
     }
 
-    const int before = AppDb::instance().changed.value();
     QPointer<EditorFrame> dlg(openAndType(c, running));
     ASSERT_TRUE(dlg);
+    const int before = AppDb::instance().changed.value(); // after what the case stores to open it
     closeBy(dlg, CloseBy::escape);
     QWidget *question = closeQuestion();
     ASSERT_NE(question, nullptr) << "Escape closed without asking";
