@@ -36,7 +36,7 @@ protected:
     {
         ScreenTest::SetUp();
         test::storeText(shell_settings::kOnboarded, QStringLiteral("done")); // no welcome over the window
-        m_win = new RootWindow;                                        // Exit deletes it
+        m_win = new RootWindow;                                              // Exit deletes it
         m_win->quit = [this] { m_quit = true; };
         m_win->resize(1000, 700);
         m_win->show();

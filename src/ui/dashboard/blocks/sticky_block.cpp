@@ -256,7 +256,8 @@ StickyBlock::StickyBlock(QWidget *parent) : SnapshotBlock(parent)
                     co_return true;
                 self->m_saveTimer.stop();
                 try {
-                    co_await saveSticky(self->m_text->toPlainText(), encodeInk(self->m_pad->strokes));
+                    co_await saveSticky(self->m_baseText, self->m_text->toPlainText(), self->m_baseInk,
+                                        encodeInk(self->m_pad->strokes));
                 } catch (const std::exception &e) {
                     if (self) {
                         self->queueSave(); // still waiting
