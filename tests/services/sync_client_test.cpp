@@ -266,12 +266,17 @@ TEST_P(SyncStatusTest, AnHttpFailureIsReportedInTheMessage)
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, SyncStatusTest,
-    ::testing::Values(StatusCase{"merge_busy_peer", "merge", "POST /merge", 429,
-                                 "The other device is mid-sync \u2014 try again in a moment."},
-                      StatusCase{"merge_500", "merge", "POST /merge", 500, "Sync failed (HTTP 500)."},
-                      StatusCase{"merge_403", "merge", "POST /merge", 403, "Sync failed (HTTP 403)."},
-                      StatusCase{"push_403", "push", "POST /push", 403, "Push failed (HTTP 403)."},
-                      StatusCase{"pull_500", "pull", "GET /pull", 500, "Pull failed (HTTP 500)."}),
+    ::testing::Values(
+        StatusCase{"merge_busy_peer", "merge", "POST /merge", 429,
+                   "The other device is mid-sync \u2014 try again in a moment."},
+        StatusCase{"merge_500", "merge", "POST /merge", 500, "Sync failed (HTTP 500)."},
+        StatusCase{"merge_403", "merge", "POST /merge", 403,
+                   "The other device refused this pairing code \u2014 check the code shown on 127.0.0.2 and type it "
+                   "again. Live and automatic sync to it have stopped until you sync by hand."},
+        StatusCase{"push_403", "push", "POST /push", 403,
+                   "The other device refused this pairing code \u2014 check the code shown on 127.0.0.2 and type it "
+                   "again. Live and automatic sync to it have stopped until you sync by hand."},
+        StatusCase{"pull_500", "pull", "GET /pull", 500, "Pull failed (HTTP 500)."}),
     vexo::test::caseName);
 
 TEST_F(SyncClientTest, ASecondMergeWhileOneRunsIsTurnedAway)

@@ -108,7 +108,7 @@ const QList<DashPartDef> &dashParts()
              s.noteFolders = std::move(page.folders);
          }},
         {QStringLiteral("reminders"),
-         {QStringLiteral("reminders")},
+         {QStringLiteral("reminders"), QStringLiteral("projects")},
          [](DashSnapshot &s, DashPass &, Rows) -> QCoro::Task<> {
              s.reminders = co_await ops::reminders(AppDb::instance());
          }},

@@ -464,6 +464,9 @@ QStringList EditorFrame::editState() const
     QStringList out;
     for (const QWidget *w : card()->findChildren<QWidget *>()) {
         // A drop-down's or a number box's own line is read through its owner.
+        // A search or filter box only narrows what is shown: nothing of the record.
+        if (w->property("vexoFilter").toBool())
+            continue;
         if (isField(w) && !(qobject_cast<const QLineEdit *>(w) && w->parentWidget() &&
                             (qobject_cast<const QComboBox *>(w->parentWidget()) ||
                              qobject_cast<const QAbstractSpinBox *>(w->parentWidget()))))

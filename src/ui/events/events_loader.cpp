@@ -72,7 +72,7 @@ const QList<EventsPart> &eventsParts()
          // Read for the month shown: another month reads its own.
          [](const EventsAsk &a) { return QVariant(a.month); }},
         {QStringLiteral("reminders"),
-         {QStringLiteral("reminders")},
+         {QStringLiteral("reminders"), QStringLiteral("projects")},
          [](EventsReads &r, EventsAsk &, const PartRows &) -> QCoro::Task<> {
              r.src.reminders = co_await ops::reminders(AppDb::instance(), true);
          }},

@@ -122,9 +122,14 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     connect(m_month, &JournalMonthView::step, this, [this](int months) { showMonth(m_shownMonth.addMonths(months)); });
     connect(m_earlier, &JournalEarlier::removeEntry, this, [this](qint64 id) {
         runLogged([](QPointer<JournalScreen> self, qint64 id) -> QCoro::Task<> {
-            co_await deleteWithUndo(self, QStringLiteral("Couldn't delete the entry"),
-                                    ops::deleteJournal(AppDb::instance(), id), QStringLiteral("day"),
-                                    self ? self->m_earlier->dayOf(id) : QString());
+            // Arguments made before the wait: g++ 12 destroys a conditional's temporary in a
+            // co_await twice.
+            QString day;
+            if (self)
+                day = self->m_earlier->dayOf(id);
+            auto deleting = deleteWithUndo(self, QStringLiteral("Couldn't delete the entry"),
+                                           ops::deleteJournal(AppDb::instance(), id), QStringLiteral("day"), day);
+            co_await std::move(deleting);
             // The deleted day leaves the lists at once, also while today's unsaved text holds off
             // other reloads; the editor keeps that text (apply fills it only when not dirty).
             if (self)

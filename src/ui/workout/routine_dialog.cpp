@@ -134,6 +134,7 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
         searchRow->setSpacing(8);
         m_search = new QLineEdit;
         m_search->setObjectName(QStringLiteral("exerciseSearch"));
+        m_search->setProperty("vexoFilter", true);
         m_search->setPlaceholderText(QStringLiteral("Search exercises or muscles…"));
         m_search->setClearButtonEnabled(true);
         m_search->addAction(glyphIcon(QStringLiteral("search"), VColor::faint), QLineEdit::LeadingPosition);

@@ -173,17 +173,8 @@ const QList<MergeCase> kCases = {
      },
      QStringLiteral("Name"), QStringLiteral("Lantern"), QStringLiteral("tagline"),
      QStringLiteral("A lamp for the night")},
-    // The other device picked a cover: "Edit game" renames and keeps it.
-    {"game", QStringLiteral("launchers"), QStringLiteral("name"),
-     [] {
-         Launcher l;
-         l.name = QStringLiteral("Doom");
-         l.target = QStringLiteral("/usr/games/doom");
-         return stored(ops::saveLauncher(AppDb::instance(), l));
-     },
-     [](QWidget *host, qint64 id) { return editGame(host, byId(stored(ops::launchers(AppDb::instance())), id)); },
-     QStringLiteral("gameName"), QStringLiteral("Doom Eternal"), QStringLiteral("imagePath"),
-     QStringLiteral("/art/doom.png")},
+    // The game library stays on its device (no merge reaches it): "Edit game" against a cover
+    // stored meanwhile on this device is the test below.
 };
 
 QWidget *findField(QWidget *root, const QString &name)
