@@ -173,9 +173,25 @@ const QList<MergeCase> kCases = {
      },
      QStringLiteral("Name"), QStringLiteral("Lantern"), QStringLiteral("tagline"),
      QStringLiteral("A lamp for the night")},
-    // The game library stays on its device (no merge reaches it): "Edit game" against a cover
-    // stored meanwhile on this device is the test below.
 };
+
+// The game library stays on its device (no merge reaches it): "Edit game" meets a cover stored
+// meanwhile on this device instead.
+const MergeCase kGameCase{
+    "game",
+    QStringLiteral("launchers"),
+    QStringLiteral("name"),
+    [] {
+        Launcher l;
+        l.name = QStringLiteral("Doom");
+        l.target = QStringLiteral("/usr/games/doom");
+        return stored(ops::saveLauncher(AppDb::instance(), l));
+    },
+    [](QWidget *host, qint64 id) { return editGame(host, byId(stored(ops::launchers(AppDb::instance())), id)); },
+    QStringLiteral("gameName"),
+    QStringLiteral("Doom Eternal"),
+    QStringLiteral("imagePath"),
+    QStringLiteral("/art/doom.png")};
 
 QWidget *findField(QWidget *root, const QString &name)
 {
@@ -324,7 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Editors, EditorMerge, ::testing::ValuesIn(kCases), test
 // "Edit game" open while "Pick art" stores a cover for the game: the rename keeps the new cover.
 TEST_F(OtherDevice, ACoverPickedWhileEditGameIsOpenStaysAfterARename)
 {
-    const MergeCase &c = kCases.last();
+    const MergeCase &c = kGameCase;
     const qint64 id = c.store();
     std::optional<QCoro::Task<>> running;
     QPointer<EditorFrame> dlg = openAndType(c, id, running);
