@@ -171,7 +171,10 @@ Placed place(const QString &text, const DocxPara &from)
 // that ignore styles. `from` is the paragraph the line was read from, if any.
 QString textParagraph(const QString &line, const DocxPara *from, bool rightToLeft)
 {
-    const auto [level, text] = lineParts(line);
+    // Plain names rather than a structured binding: clang 14 cannot capture a binding in a lambda.
+    const std::pair<int, QString> parts = lineParts(line);
+    const int level = parts.first;
+    const QString &text = parts.second;
     QString props;
     if (level > 0)
         props += QStringLiteral("<w:pStyle w:val=\"Heading%1\"/>").arg(level);
