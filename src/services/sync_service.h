@@ -77,7 +77,8 @@ public:
     // Request time-outs.
     static constexpr auto kMergeTimeout = std::chrono::seconds(60);
     static constexpr auto kPushTimeout = std::chrono::seconds(20);
-    static constexpr auto kPullTimeout = std::chrono::seconds(15);
+    // A pull brings a whole copy, as large as a merge's answer: the same time to arrive.
+    static constexpr auto kPullTimeout = std::chrono::seconds(60);
     static constexpr auto kFallbackInfoTimeout = std::chrono::seconds(6);
     static constexpr auto kPollInfoTimeout = std::chrono::seconds(4);
     static constexpr auto kAssetsTimeout = std::chrono::seconds(15);
