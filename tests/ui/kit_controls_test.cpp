@@ -119,7 +119,14 @@ TEST(KitControls, SettingWhatAWidgetShowsAlreadyAsksForNoLayout)
     setSheet(label, sheet);
     setGlyphIcon(button, QStringLiteral("backup_rounded"), VColor::text);
     host.show();
-    QTest::qWait(20); // the first layout is done
+    // The first layout is done: what show() posted is handled, however slowly the machine runs.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents();
     LayoutRequests requests(&host);
     const qint64 iconKey = button->icon().cacheKey();
     for (int i = 0; i < 3; ++i) {

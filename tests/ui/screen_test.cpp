@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 
 namespace vexo::test {
 
@@ -17,6 +19,17 @@ bool waitFor(const std::function<bool()> &cond, int ms)
         QTest::qWait(5);
     }
     return true;
+}
+
+bool pressAndWaitGone(QWidget *question, const QString &label)
+{
+    QPointer<QWidget> card(question);
+    for (QPushButton *b : question->findChildren<QPushButton *>())
+        if (b->text() == label) {
+            QTest::mouseClick(b, Qt::LeftButton);
+            return waitFor([&] { return card.isNull(); });
+        }
+    return false;
 }
 
 QString snackText(QWidget *w)

@@ -18,6 +18,10 @@ namespace vexo::test {
 // Polls `cond` while the event loop runs; false when `ms` pass first.
 bool waitFor(const std::function<bool()> &cond, int ms = 10000);
 
+// Clicks the button labelled `label` on a question card and waits until the card is freed: the
+// dialog that asked goes on only then, and a close sent before would meet a question still asking.
+bool pressAndWaitGone(QWidget *question, const QString &label);
+
 // The message shown at the bottom of `w`'s window (the newest when one replaces another); empty
 // when none.
 QString snackText(QWidget *w);

@@ -656,12 +656,8 @@ QWidget *closeQuestion()
 
 void answer(QWidget *question, const QString &button)
 {
-    for (QPushButton *b : question->findChildren<QPushButton *>())
-        if (b->text() == button) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return;
-        }
-    ADD_FAILURE() << "no button " << button.toStdString();
+    if (!test::pressAndWaitGone(question, button))
+        ADD_FAILURE() << "no button " << button.toStdString() << ", or the question stayed";
 }
 
 // How the user closes an editor without its own buttons.

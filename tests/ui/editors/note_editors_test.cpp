@@ -7,6 +7,7 @@
 #include "ui/editors/quick_capture.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/vexo_modal.h"
+#include "ui/screen_test.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -170,11 +171,7 @@ TEST_F(NoteEditorsTest, ClosingAnEditedNoteAsksAndAnUntouchedOneClosesAtOnce)
         });
         return q;
     };
-    auto press = [](VexoModal *q, const QString &label) {
-        for (QPushButton *b : q->findChildren<QPushButton *>())
-            if (b->text() == label)
-                QTest::mouseClick(b, Qt::LeftButton);
-    };
+    auto press = [](VexoModal *q, const QString &label) { ASSERT_TRUE(vexo::test::pressAndWaitGone(q, label)); };
 
     m_task.emplace(showNoteDialog(m_window.get(), n));
     NoteDialog *dlg = shown<NoteDialog>();

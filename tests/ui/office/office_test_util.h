@@ -43,12 +43,7 @@ inline bool answerSaveChanges(const QString &label)
     QWidget *q = nullptr;
     if (!waitFor([&] { return (q = shownNamed<QWidget>(QStringLiteral("saveChangesDialog"))) != nullptr; }, 5000))
         return false;
-    for (QPushButton *b : q->findChildren<QPushButton *>())
-        if (b->text() == label) {
-            QTest::mouseClick(b, Qt::LeftButton);
-            return true;
-        }
-    return false;
+    return pressAndWaitGone(q, label);
 }
 
 template <typename T>
