@@ -145,6 +145,9 @@ void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const Q
 void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int flags)
 {
     p->save();
+    QPen pen = p->pen();
+    pen.setColor(legibleColor(pen.color()));
+    p->setPen(pen);
     p->setFont(moneyFitFont(p->font(), text, rect.width()));
     if (Money::isHidden())
         drawBlurred(*p, rect, text, p->font(), p->pen().color(), Qt::Alignment(flags), 1.0);

@@ -24,7 +24,8 @@ QFont moneyFitFont(const QFont &font, const QString &text, int width);
 // size, so repaints cost one blit. The colour is made legible as MoneyText's is.
 void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
                     Qt::Alignment align, bool blurred);
-// The same with the painter's font and pen, blurred while amounts are hidden.
+// The same with the painter's font and pen (its colour made legible too), blurred while amounts
+// are hidden.
 void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int flags);
 
 class MoneyText : public QWidget {
