@@ -26,6 +26,7 @@
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/screen_test.h"
+#include "ui/shell/fab_clearance.h"
 #include "ui/shell/glyph_button.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/notification_centre.h"
@@ -39,6 +40,7 @@
 #include "ui/widgets/section_intro.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
@@ -47,6 +49,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 
@@ -472,10 +476,11 @@ TEST_F(ShellTest, BellCountsAlertsAndTheCentreLeadsToTheirSection)
     EXPECT_EQ(shell->currentIndex(), int(S::subscriptions));
 }
 
-// The assistant's button floats over the content's bottom right corner: in every section, wide
-// and narrow, no list's visible rows reach under it, so the last row of a list scrolled to its
-// end stands above the button.
-TEST_F(ShellTest, NoListReachesUnderTheAssistantsButton)
+// The assistant's button floats over the content's bottom right corner. In every section, wide
+// and narrow, the section and its lists reach the content's bottom (a padding of the lists left a
+// dead band of 80 to 150 px there), and a list whose end lies under the button scrolls that much
+// further, so scrolled to its end its last row stands above the button.
+TEST_F(ShellTest, ListsReachTheBottomAndTheirLastRowsClearTheAssistantsButton)
 {
     quiet();
     for (int i = 0; i < 60; ++i) {
@@ -483,6 +488,29 @@ TEST_F(ShellTest, NoListReachesUnderTheAssistantsButton)
         t.title = QStringLiteral("Errand %1").arg(i);
         blockOn(ops::saveTodo(store(), t));
     }
+    // A scroll area inside another that scrolls moves with the outer one.
+    const auto outermost = [](const QAbstractScrollArea *area, const QWidget *top) {
+        for (const QWidget *p = area->parentWidget(); p && p != top; p = p->parentWidget())
+            if (auto *outer = qobject_cast<const QAbstractScrollArea *>(p);
+                outer && outer->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                return false;
+        return true;
+    };
+    // Where the area's content ends, in the content host's coordinates; -1 unknown.
+    const auto lastRowBottom = [](QAbstractScrollArea *area, const QWidget *content) {
+        if (auto *sa = qobject_cast<QScrollArea *>(area)) {
+            const QRect kids = sa->widget()->childrenRect();
+            return sa->widget()->mapTo(content, QPoint(0, kids.bottom())).y();
+        }
+        if (auto *view = qobject_cast<QAbstractItemView *>(area); view && view->model()) {
+            const int rows = view->model()->rowCount(view->rootIndex());
+            if (rows == 0)
+                return -1;
+            const QRect last = view->visualRect(view->model()->index(rows - 1, 0, view->rootIndex()));
+            return view->viewport()->mapTo(content, QPoint(0, last.bottom())).y();
+        }
+        return -1;
+    };
     for (const QSize size : {QSize(1200, 800), QSize(560, 860)}) {
         HomeShell *shell = start(size.width(), size.height());
         QWidget *fab = shell->assistantButton();
@@ -494,28 +522,48 @@ TEST_F(ShellTest, NoListReachesUnderTheAssistantsButton)
             settle();
             ASSERT_TRUE(fab->isVisible());
             const QRect button = fab->geometry();
+            const std::string where = sectionName(section).toStdString() + " at " + std::to_string(size.width());
+            QWidget *view = shell->shownView();
+            // The section fills the content area down to the window's bottom.
+            EXPECT_TRUE(waitFor([&] {
+                return view->mapTo(content, QPoint(0, view->height())).y() == content->height();
+            })) << where
+                << ": the section ends at " << view->mapTo(content, QPoint(0, view->height())).y() << " of "
+                << content->height();
             // A section lays its lists out over a few turns; on a busy machine those take longer.
-            auto clear = [&] {
-                for (QAbstractScrollArea *area : content->findChildren<QAbstractScrollArea *>()) {
-                    if (area->isVisible() && area->window() == shell->window() &&
-                        QRect(area->viewport()->mapTo(content, QPoint(0, 0)), area->viewport()->size())
-                            .intersects(fab->geometry()))
-                        return false;
-                }
-                return true;
+            const auto underButton = [&](QAbstractScrollArea *area) {
+                return area->isVisible() && area->window() == shell->window() &&
+                       area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && outermost(area, view) &&
+                       QRect(area->viewport()->mapTo(content, QPoint(0, 0)), area->viewport()->size())
+                           .intersects(button);
             };
-            waitFor(clear);
-            for (QAbstractScrollArea *area : content->findChildren<QAbstractScrollArea *>()) {
+            waitFor([&] {
+                for (QAbstractScrollArea *area : view->findChildren<QAbstractScrollArea *>())
+                    if (underButton(area) && FabClearance::roomOf(area) == 0)
+                        return false;
+                return true;
+            });
+            for (QAbstractScrollArea *area : view->findChildren<QAbstractScrollArea *>()) {
                 if (!area->isVisible() || area->window() != shell->window())
                     continue;
-                const QWidget *port = area->viewport();
-                const QRect shown(port->mapTo(content, QPoint(0, 0)), port->size());
-                EXPECT_FALSE(shown.intersects(button))
-                    << sectionName(section).toStdString() << " at " << size.width()
-                    << " px: " << area->metaObject()->className() << " " << area->objectName().toStdString()
-                    << " room=" << area->property("vfabRoom").toInt()
-                    << " area=" << area->mapTo(content, QPoint(0, 0)).y() << "+" << area->height()
-                    << " port=" << shown.y() << "+" << shown.height() << " fab=" << button.y();
+                const std::string what =
+                    where + ": " + area->metaObject()->className() + " " + area->objectName().toStdString();
+                // No band inside the frame: the viewport reaches the area's bottom (a text field's
+                // padding of a few pixels aside).
+                const QScrollBar *hbar = area->horizontalScrollBar();
+                const int below = area->frameWidth() + (hbar->isVisible() ? hbar->height() : 0) + 8;
+                EXPECT_GE(area->viewport()->geometry().bottom() + 1, area->height() - below) << what;
+                if (!underButton(area))
+                    continue;
+                EXPECT_GT(FabClearance::roomOf(area), 0) << what;
+                QScrollBar *bar = area->verticalScrollBar();
+                bar->setValue(bar->maximum());
+                QCoreApplication::processEvents();
+                const int end = lastRowBottom(area, content);
+                if (end >= 0)
+                    EXPECT_LT(end, button.top())
+                        << what << " room=" << FabClearance::roomOf(area) << " fab=" << button.top();
+                bar->setValue(0);
             }
         }
         m_shell.reset();

@@ -2,6 +2,7 @@
 
 #include "core/amount.h"
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/ops/collection_ops.h"
 
 #include <algorithm>
@@ -106,8 +107,8 @@ int formCount(const QList<Book> &books, const QString &form)
 QString booksSummary(int total, int visible, bool filtered)
 {
     if (filtered)
-        return QStringLiteral("%1 of %2").arg(visible).arg(total);
-    return total == 1 ? QStringLiteral("1 book") : QStringLiteral("%1 books").arg(total);
+        return QStringLiteral("%1 of %2").arg(groupedCount(visible), groupedCount(total));
+    return countText(total, QStringLiteral("book"), QStringLiteral("books"));
 }
 
 int progressPercent(const Book &b) { return int(std::lround(b.progress() * 100)); }

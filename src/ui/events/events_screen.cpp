@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "core/money.h"
 #include "core/ops/event_ops.h"
 #include "core/settings/events_settings.h"
@@ -273,11 +274,11 @@ void EventsScreen::refresh()
     m_bookedPill->setVisible(p.own > 0);
     m_toBookPill->setVisible(p.toBook() >= 1);
     if (p.own > 0)
-        setPill(m_bookedPill, QStringLiteral("check_circle"), QString::number(p.booked) + QStringLiteral(" booked"),
+        setPill(m_bookedPill, QStringLiteral("check_circle"), groupedCount(p.booked) + QStringLiteral(" booked"),
                 Vexo::ok);
     if (p.toBook() >= 1)
-        setPill(m_toBookPill, QStringLiteral("pending_actions"),
-                QString::number(p.toBook()) + QStringLiteral(" to book"), Vexo::warn);
+        setPill(m_toBookPill, QStringLiteral("pending_actions"), groupedCount(p.toBook()) + QStringLiteral(" to book"),
+                Vexo::warn);
     const EventTag tags[] = {EventTag::flight, EventTag::hotel, EventTag::investment, EventTag::general};
     for (int i = 0; i < m_tagChips.size(); ++i) {
         m_tagChips[i]->setAccent(swatchColor(eventTagColor(tags[i])));

@@ -299,8 +299,6 @@ QLineEdit[verror="true"] { border: 1px solid @err; }
 QLineEdit[verror="true"]:focus { border: 2px solid @err; }
 QComboBox::drop-down { border: none; width: 26px; }
 QComboBox { combobox-popup: 0; }
-QAbstractScrollArea[vfabRoom="1"] { padding-bottom: 80px; }
-QAbstractScrollArea[vfabRoom="2"] { padding-bottom: 150px; }
 QComboBox QAbstractItemView::item { min-height: 28px; padding: 0 8px; border-radius: 6px; color: @text; }
 QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover { background: @selWash; }
 QComboBox::down-arrow { image: url(:/vexo/icons/expand_more.svg); width: 14px; height: 14px; }

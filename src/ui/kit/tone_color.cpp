@@ -15,22 +15,34 @@ double luminance(const QColor &c)
     return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
 }
 
-double contrast(const QColor &a, const QColor &b)
+QColor over(const QColor &ground, const QColor &tint, double alpha)
+{
+    return QColor::fromRgbF(float(ground.redF() * (1 - alpha) + tint.redF() * alpha),
+                            float(ground.greenF() * (1 - alpha) + tint.greenF() * alpha),
+                            float(ground.blueF() * (1 - alpha) + tint.blueF() * alpha));
+}
+
+} // namespace
+
+double contrastRatio(const QColor &a, const QColor &b)
 {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// The contrast of body text (WCAG AA) against the darkest light surface a figure sits on.
-QColor readableOnLight(QColor c)
+QColor legibleColor(QColor c)
 {
-    const QColor surface = Vexo::bg2;
-    for (int i = 0; i < 40 && contrast(c, surface) < 4.5; ++i)
-        c = c.darker(106);
+    if (!Vexo::light || !c.isValid())
+        return c;
+    const int alpha = c.alpha();
+    c.setAlpha(255);
+    // A tile is the colour at a tenth over the surface; a little more leaves room for hover washes.
+    const QColor plain = Vexo::bg2, tinted = over(Vexo::bg2, c, 0.14);
+    for (int i = 0; i < 60 && (contrastRatio(c, plain) < 4.5 || contrastRatio(c, tinted) < 4.5); ++i)
+        c = c.darker(105);
+    c.setAlpha(alpha);
     return c;
 }
-
-} // namespace
 
 QColor toneQColor(const ToneColor &tone)
 {
@@ -46,7 +58,7 @@ QColor toneQColor(const ToneColor &tone)
     case Tone::faint:
         return Vexo::faint;
     case Tone::fixed:
-        return Vexo::light ? readableOnLight(QColor::fromRgba(tone.argb)) : QColor::fromRgba(tone.argb);
+        return legibleColor(QColor::fromRgba(tone.argb));
     }
     return Vexo::faint;
 }

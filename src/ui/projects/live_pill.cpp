@@ -1,5 +1,6 @@
 #include "ui/projects/live_pill.h"
 
+#include "core/count_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_paint.h"
 
@@ -16,7 +17,7 @@ LivePill::LivePill(QWidget *parent) : QWidget(parent)
 
 void LivePill::setCount(int n)
 {
-    m_text = QString::number(n) + QStringLiteral(" live");
+    m_text = groupedCount(n) + QStringLiteral(" live");
     updateGeometry();
     update();
 }

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/clock.h"
+#include "core/count_text.h"
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
@@ -197,7 +198,7 @@ ChangelogPreview changelogPreview(const AppBuild &b)
     return p;
 }
 
-QString openTasksPrompt(int n) { return QString::number(n) + QStringLiteral(" open task(s) on this build"); }
+QString openTasksPrompt(int n) { return groupedCount(n) + QStringLiteral(" open task(s) on this build"); }
 
 std::optional<BuildSave> prepareBuildSave(const std::optional<AppBuild> &existing, qint64 projectId,
                                           const BuildForm &form, const QList<Todo> &openTodos,

@@ -1,19 +1,106 @@
 #include "ui/shell/fab_clearance.h"
 
-#include <QAbstractScrollArea>
+#include <QAbstractItemView>
 #include <QApplication>
-#include <QCoreApplication>
 #include <QEvent>
-#include <QStyle>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariant>
+#include <cmath>
 
 namespace vexo {
 
 namespace {
-const char *const kRoom = "vfabRoom";
-// The theme's two paddings: 80 px and 150 px (the button 56 px high, 16 px or, in the narrow
-// layout, 86 px above the bottom, and 8 px of air).
-constexpr int kSmallRoom = 80;
+const char *const kRoom = "vfabRoom";       // pixels of room asked for below the last row
+const char *const kBase = "vfabBaseMax";    // the scroll bar's maximum as the area itself set it
+const char *const kSetting = "vfabSetting"; // the maximum is being set here: its echo is no news
+const char *const kHooked = "vfabHooked";   // the area's range is followed
+constexpr int kAir = 8;                     // between the last row and the button
+
+// Where the content ends inside the viewport while nothing is scrolled away; -1 when unknown.
+int contentEnd(QAbstractScrollArea *area)
+{
+    if (auto *sa = qobject_cast<QScrollArea *>(area)) {
+        const QWidget *w = sa->widget();
+        if (!w)
+            return -1;
+        const QRect kids = w->childrenRect(); // shown children only: a stretch below them is empty
+        return kids.isEmpty() ? 0 : kids.bottom() + 1;
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(area)) {
+        const QAbstractItemModel *m = view->model();
+        if (!m)
+            return -1;
+        const int rows = m->rowCount(view->rootIndex());
+        if (rows == 0)
+            return 0;
+        const QRect last = view->visualRect(m->index(rows - 1, 0, view->rootIndex()));
+        return last.isValid() ? last.bottom() + 1 : -1;
+    }
+    return -1;
+}
+
+// One step of the scroll bar in pixels: items or lines where the area scrolls by them.
+double pixelsPerStep(QAbstractScrollArea *area)
+{
+    if (auto *view = qobject_cast<QAbstractItemView *>(area);
+        view && view->verticalScrollMode() == QAbstractItemView::ScrollPerItem && view->model()) {
+        const QRect first = view->visualRect(view->model()->index(0, 0, view->rootIndex()));
+        return first.isValid() && first.height() > 0 ? first.height() : 1.0;
+    }
+    if (auto *edit = qobject_cast<QPlainTextEdit *>(area))
+        return std::max(1, edit->fontMetrics().lineSpacing());
+    return 1.0;
+}
+
+// Sets the bar's maximum: the area's own, and the room where the area asks for it. Content that
+// overflows gets the whole room; content that fits only what its end lacks below it.
+void adjust(QAbstractScrollArea *area)
+{
+    QScrollBar *bar = area->verticalScrollBar();
+    const int base = area->property(kBase).toInt();
+    const int room = area->property(kRoom).toInt();
+    int px = 0;
+    if (room > 0) {
+        if (base > 0) {
+            px = room;
+        } else if (const int end = contentEnd(area); end >= 0) {
+            px = std::max(0, end + room - area->viewport()->height());
+        }
+    }
+    const int want = base + int(std::ceil(px / pixelsPerStep(area)));
+    if (bar->maximum() == want)
+        return;
+    area->setProperty(kSetting, true);
+    bar->setMaximum(want);
+    area->setProperty(kSetting, false);
+}
+
+void hook(QAbstractScrollArea *area)
+{
+    if (area->property(kHooked).toBool())
+        return;
+    area->setProperty(kHooked, true);
+    QScrollBar *bar = area->verticalScrollBar();
+    area->setProperty(kBase, bar->maximum());
+    QObject::connect(bar, &QScrollBar::rangeChanged, area, [area](int, int max) {
+        if (area->property(kSetting).toBool())
+            return;
+        area->setProperty(kBase, max); // the area measured its content again
+        adjust(area);
+    });
+}
+
+// A scroll area inside another that scrolls up and down moves with that one: the outer takes the room.
+bool insideScrolling(const QWidget *w, const QWidget *top)
+{
+    for (const QWidget *p = w->parentWidget(); p && p != top; p = p->parentWidget())
+        if (auto *outer = qobject_cast<const QAbstractScrollArea *>(p);
+            outer && outer->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            return true;
+    return false;
+}
 } // namespace
 
 FabClearance::FabClearance(QWidget *content, QWidget *fab, std::function<QWidget *()> shownView)
@@ -34,10 +121,15 @@ int FabClearance::roomOf(const QAbstractScrollArea *area) { return area->propert
 bool FabClearance::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type t = event->type();
-    if ((t == QEvent::Show || t == QEvent::Hide || t == QEvent::Resize || t == QEvent::Move) &&
-        watched->isWidgetType() && m_content && !m_timer.isActive()) {
+    const bool placed = t == QEvent::Show || t == QEvent::Hide || t == QEvent::Resize || t == QEvent::Move;
+    if ((placed || t == QEvent::LayoutRequest) && watched->isWidgetType() && m_content && !m_timer.isActive()) {
         auto *w = static_cast<QWidget *>(watched);
-        if ((w == m_fab || qobject_cast<QAbstractScrollArea *>(w)) && w->window() == m_content->window())
+        // The column a scroll area scrolls: where its last row ends changes with its layout.
+        const QWidget *port = w->parentWidget();
+        const bool column = port && qobject_cast<QScrollArea *>(port->parentWidget()) &&
+                            static_cast<QScrollArea *>(port->parentWidget())->widget() == w;
+        if (((placed && (w == m_fab || qobject_cast<QAbstractScrollArea *>(w))) || column) &&
+            w->window() == m_content->window())
             schedule();
     }
     return false;
@@ -55,21 +147,19 @@ void FabClearance::apply()
         if (area->window() != m_content->window())
             continue;
         int room = 0;
-        if (fabShown && area->isVisible()) {
-            // The room lies inside the area, so its outer edge decides; a list inside an area
-            // that got room stands above that room, clear of the button.
-            const QRect r(area->mapTo(m_content, QPoint(0, 0)), area->size());
+        if (fabShown && area->isVisible() && area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+            !insideScrolling(area, view)) {
+            const QWidget *port = area->viewport();
+            const QRect r(port->mapTo(m_content, QPoint(0, 0)), port->size());
             if (r.left() <= fab.right() && r.right() >= fab.left() && r.bottom() >= fab.top())
-                room = r.bottom() + 1 - fab.top() + 8 <= kSmallRoom ? 1 : 2;
+                room = r.bottom() + 1 - fab.top() + kAir;
         }
-        if (roomOf(area) == room)
-            continue;
+        if (room > 0)
+            hook(area);
         area->setProperty(kRoom, room);
-        area->style()->unpolish(area);
-        area->style()->polish(area);
-        // The frame takes its new padding (and lays out its view again) on a style change.
-        QEvent changed(QEvent::StyleChange);
-        QCoreApplication::sendEvent(area, &changed);
+        // Also when the room stays: a list that fits may have grown towards the button.
+        if (area->property(kHooked).toBool())
+            adjust(area);
     }
 }
 

@@ -1,7 +1,9 @@
-// Keeps the last rows of a list readable under the assistant's button: a scroll area whose lower
-// part lies under the button gets room below its last row (the theme's bottom padding for the
-// property "vfabRoom"), so scrolled to its end the last row stands above the button. It looks
-// again whenever a scroll area of the window is shown, moved or resized, and when the button is.
+// Keeps the last rows of a list readable under the assistant's button: a scroll area of the shown
+// view whose viewport reaches under the button scrolls that much further, so scrolled to its end
+// the last row stands above the button. The room lies inside the scrolled range, after the last
+// row: the viewport itself still reaches the content's bottom (a padding of the frame left a dead
+// band of 80 to 150 px above the window's bottom). It looks again whenever a scroll area of the
+// window is shown, moved or resized, and when the button is.
 #pragma once
 
 #include <QObject>
@@ -21,7 +23,7 @@ public:
     // Looks again on the next turn of the event loop (many changes come at once).
     void schedule();
     void apply();
-    // The room a scroll area was given: 0 none, else the key of the theme's padding.
+    // The room below the last row a scroll area was given, in pixels; 0 none.
     static int roomOf(const QAbstractScrollArea *area);
 
 protected:

@@ -5,6 +5,7 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
+#include "ui/kit/tone_color.h"
 
 #include <QCache>
 #include <QEvent>
@@ -125,9 +126,10 @@ QFont moneyFitFont(const QFont &font, const QString &text, int width)
     return f;
 }
 
-void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
+void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &ink,
                     Qt::Alignment align, bool blurred)
 {
+    const QColor color = legibleColor(ink);
     const QFont fitted = moneyFitFont(font, text, rect.width());
     if (blurred) {
         drawBlurred(p, rect, text, fitted, color, align, 1.0);
@@ -143,6 +145,9 @@ void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const Q
 void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int flags)
 {
     p->save();
+    QPen pen = p->pen();
+    pen.setColor(legibleColor(pen.color()));
+    p->setPen(pen);
     p->setFont(moneyFitFont(p->font(), text, rect.width()));
     if (Money::isHidden())
         drawBlurred(*p, rect, text, p->font(), p->pen().color(), Qt::Alignment(flags), 1.0);
@@ -233,7 +238,7 @@ void MoneyText::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::TextAntialiasing);
-    const QColor color = m_color.isValid() ? m_color : palette().color(QPalette::WindowText);
+    const QColor color = m_color.isValid() ? legibleColor(m_color) : palette().color(QPalette::WindowText);
     const QRect r = rect();
     const QString &shown = m_text;
     // Never elided: a long amount is drawn smaller until it fits whole.

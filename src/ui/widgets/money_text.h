@@ -21,10 +21,11 @@ QFont moneyFitFont(const QFont &font, const QString &text, int width);
 
 // The text drawn into `rect` plainly, or blurred when `blurred` (for painted delegates), in a
 // smaller size when it would not fit. The blurred form is cached per text, font, colour and
-// size, so repaints cost one blit.
+// size, so repaints cost one blit. The colour is made legible as MoneyText's is.
 void paintMoneyText(QPainter &p, const QRect &rect, const QString &text, const QFont &font, const QColor &color,
                     Qt::Alignment align, bool blurred);
-// The same with the painter's font and pen, blurred while amounts are hidden.
+// The same with the painter's font and pen (its colour made legible too), blurred while amounts
+// are hidden.
 void paintMoneyText(QPainter *p, const QRect &rect, const QString &text, int flags);
 
 class MoneyText : public QWidget {
@@ -36,7 +37,8 @@ public:
     QString text() const { return m_text; }
     void setAlignment(Qt::Alignment align);
     void setMaxLines(int lines);
-    // Fixed colour; without one the text colour of the palette is used.
+    // Fixed colour (on the light palette drawn darker where it would not read, see legibleColor);
+    // without one the text colour of the palette is used.
     void setColor(const QColor &color);
     // 0 while plain, 1 while fully blurred; in between during the cross-fade.
     double blurMix() const { return m_mix; }

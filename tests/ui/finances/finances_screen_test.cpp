@@ -1,5 +1,8 @@
 #include "ui/finances/fin_screen_fixture.h"
 
+#include <QScopeGuard>
+#include <algorithm>
+
 using namespace vexo;
 using test::snackText;
 using test::waitFor;
@@ -315,6 +318,43 @@ TEST_F(FinScreen, AWriteShowsItsFiguresInTheTilesOnScreen)
     EXPECT_EQ(tile("finStatHouse")->label(), QStringLiteral("House worth \u00B7 equity ") + Money::fmt(250000, 2));
     EXPECT_EQ(value("finStatHouse"), Money::fmt(250000, 2));
     EXPECT_EQ(value("finStatExpenses"), Money::fmt(1250, 2));
+}
+
+// In the light palette every tile's figure reads on its tile as body text does (4.5:1): the
+// Invested figures were pale yellow on near-white, Savings a pale blue, House a pale orange.
+// Measured on the picture: the tile's fill beside the ink of its figure.
+TEST_F(FinScreen, EveryFigureReadsOnItsTileInTheLightPalette)
+{
+    add(QStringLiteral("Salary"), QStringLiteral("Income"), at(2026, 5, 2), 3000);
+    add(QStringLiteral("Rent"), QStringLiteral("Expense"), at(2026, 5, 3), 1000);
+    add(QStringLiteral("ETF"), QStringLiteral("Investment"), at(2026, 5, 6), 500);
+    blockOn(settings::set(fin::kSavings, 14250.0));
+    blockOn(settings::set(fin::kHouseWorth, 250000.0));
+    switchPalette(true);
+    const auto dark = qScopeGuard([] { switchPalette(false); });
+    FinancesScreen *s = open(1280);
+    QTest::qWait(100);
+    const QImage shown = s->grab().toImage();
+    const QList<FinStatTile *> tiles = s->figures()->findChildren<FinStatTile *>();
+    QStringList seen;
+    for (FinStatTile *t : tiles) {
+        if (!t->isVisible())
+            continue;
+        seen << t->objectName();
+        const QPoint at = t->mapTo(s, QPoint(0, 0));
+        const QColor fill = shown.pixelColor(at + QPoint(t->width() / 2, 3));
+        auto *value = t->findChild<MoneyText *>();
+        ASSERT_TRUE(value);
+        const QRect ink(value->mapTo(s, QPoint(0, 0)), value->size());
+        double best = 1;
+        for (int y = ink.top(); y <= ink.bottom(); ++y)
+            for (int x = ink.left(); x <= ink.right(); ++x)
+                best = std::max(best, contrastRatio(fill, shown.pixelColor(x, y)));
+        EXPECT_GE(best, 4.5) << t->objectName().toStdString() << " " << value->text().toStdString() << " on "
+                             << fill.name().toStdString();
+    }
+    for (const char *name : {"finStatInvested", "finStatSavings", "finStatHouse", "finStatIncome", "finStatSubs"})
+        EXPECT_TRUE(seen.contains(QString::fromLatin1(name))) << name;
 }
 
 TEST_F(FinScreen, ASwitchOfBookThatCannotBeStoredGoesBackAndSaysWhy)

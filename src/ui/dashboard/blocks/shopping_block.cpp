@@ -1,6 +1,7 @@
 #include "ui/dashboard/blocks/shopping_block.h"
 
 #include "core/app_db.h"
+#include "core/count_text.h"
 #include "core/ops/dashboard_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/setting_store.h"
@@ -85,7 +86,7 @@ void ShoppingBlock::rebuild()
             QStringLiteral("Open Cooking"), [] { dashlinks::openSection(PortalSection::cooking); }));
         return;
     }
-    m_col->addWidget(text(QString::number(open) + QStringLiteral(" to get"), 12, VColor::muted, QFont::DemiBold));
+    m_col->addWidget(text(groupedCount(open) + QStringLiteral(" to get"), 12, VColor::muted, QFont::DemiBold));
     auto *list = kit::scrollIn(m_col, 0);
     for (int i = 0; i < m_items.size() && i < kRowPage; ++i) {
         const QJsonObject o = m_items[i].toObject();
