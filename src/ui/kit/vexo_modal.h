@@ -46,7 +46,6 @@ public:
     // Stores the edits; true once stored (the dialog is closed then, if storing did not close
     // it). A failed store keeps the dialog open with its message.
     virtual QCoro::Task<bool> saveChanges();
-    bool isAskingToSave() const { return m_asking; }
     ~VexoModal() override;
 
 protected:

@@ -35,7 +35,6 @@ public:
     void setText(const QString &text);
     QString text() const { return m_text; }
     void setAlignment(Qt::Alignment align);
-    void setMaxLines(int lines);
     // Fixed colour; without one the text colour of the palette is used.
     void setColor(const QColor &color);
     // 0 while plain, 1 while fully blurred; in between during the cross-fade.

@@ -6,6 +6,7 @@
 #include "services/error_log.h"
 #include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/row_page.h"
 #include "ui/workout/kg_graph.h"
@@ -63,10 +64,7 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
         }
         if (QLabel *more = moreRowsLine(rows.size() - shown))
             list->addWidget(more);
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(host);
+        QScrollArea *scroll = kit::scrollArea(host);
         scroll->setMaximumHeight(220);
         scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         col->addWidget(scroll);
