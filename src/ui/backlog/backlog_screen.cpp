@@ -23,7 +23,6 @@
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>

@@ -7,7 +7,6 @@
 
 #include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
-#include <QColor>
 #include <QStyledItemDelegate>
 
 namespace vexo {

@@ -5,7 +5,6 @@
 
 #include "ui/finances/finances_data.h"
 
-#include <QColor>
 #include <functional>
 
 class QWidget;

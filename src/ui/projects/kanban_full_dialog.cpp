@@ -9,7 +9,6 @@
 #include "ui/projects/page_text.h"
 #include "ui/widgets/kanban_board.h"
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>

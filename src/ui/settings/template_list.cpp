@@ -3,7 +3,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 
-#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>

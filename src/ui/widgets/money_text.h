@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QFont>
-#include <QPixmap>
 #include <QToolButton>
 #include <QWidget>
 

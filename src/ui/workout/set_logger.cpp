@@ -14,7 +14,6 @@
 #include "ui/workout/workout_rules.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
