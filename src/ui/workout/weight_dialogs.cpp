@@ -7,7 +7,6 @@
 #include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/scroll_column.h"
-#include "ui/kit/styled_button.h"
 #include "ui/widgets/row_page.h"
 #include "ui/workout/kg_graph.h"
 #include "ui/workout/text_label.h"
@@ -69,12 +68,7 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
         scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         col->addWidget(scroll);
     }
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *close = kit::button(QStringLiteral("Close"), ButtonKind::text);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(close);
-    col->addLayout(actions);
+    addCloseRow(col);
 }
 
 QStringList HistoryDialog::listTexts() const { return m_lines; }
