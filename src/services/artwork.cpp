@@ -18,7 +18,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QStringDecoder>
 #include <atomic>
 #include <memory>
 #include <qcoro/qcorosignal.h>

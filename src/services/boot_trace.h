@@ -2,9 +2,7 @@
 // "boot_trace.txt" in the data folder after the first frame.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QList>
-#include <QPointer>
 #include <QString>
 #include <functional>
 #include <qcoro/qcorotask.h>

@@ -605,15 +605,6 @@ QCoro::Task<QList<ScannedGame>> GameScanner::scanEpic()
     co_return games;
 }
 
-QCoro::Task<QList<ScannedGame>> GameScanner::scanXbox()
-{
-    auto skipped = std::make_shared<QStringList>();
-    auto pending4 = offThread([paths = GameStorePaths::current(), skipped] { return xboxGames(paths, skipped.get()); });
-    QList<ScannedGame> games = co_await std::move(pending4);
-    logSkipped(*skipped);
-    co_return games;
-}
-
 QCoro::Task<QList<ScannedGame>> GameScanner::scanCustomDirs(QStringList dirs)
 {
     auto skipped = std::make_shared<QStringList>();

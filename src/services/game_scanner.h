@@ -65,7 +65,6 @@ public:
     static QCoro::Task<QList<ScannedGame>> scanAll(QStringList dirs);
     static QCoro::Task<QList<ScannedGame>> scanSteam();
     static QCoro::Task<QList<ScannedGame>> scanEpic();
-    static QCoro::Task<QList<ScannedGame>> scanXbox();
     static QCoro::Task<QList<ScannedGame>> scanCustomDirs(QStringList dirs);
 
     // ---- blocking forms of the same, on explicit paths (the pool, benchmarks) ----

@@ -52,12 +52,6 @@ QCoro::Task<int> LockService::timeoutMinutes() { co_return co_await settings::ge
 
 QCoro::Task<> LockService::setTimeoutMinutes(int minutes) { co_await settings::set(kTimeout, minutes); }
 
-QCoro::Task<bool> LockService::useBiometrics()
-{
-    m_biometrics = co_await settings::get(kBiometric);
-    co_return m_biometrics;
-}
-
 QCoro::Task<> LockService::initialLock()
 {
     const settings::Stored read = co_await settings::getAll(initialLockKeys());

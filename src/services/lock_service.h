@@ -41,7 +41,6 @@ public:
     QCoro::Task<bool> isEnabled();
     QCoro::Task<int> timeoutMinutes();
     QCoro::Task<> setTimeoutMinutes(int minutes);
-    QCoro::Task<bool> useBiometrics();
     QCoro::Task<> initialLock();
     // The same from rows already read (start-up reads them with others in one job).
     static QStringList initialLockKeys();

@@ -32,7 +32,6 @@
 
 #include <QByteArray>
 #include <QJsonObject>
-#include <QString>
 #include <qcoro/qcorotask.h>
 
 namespace vexo {

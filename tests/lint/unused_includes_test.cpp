@@ -6,12 +6,21 @@
 // an include the file needs). A file's own header, a header that declares operators or template
 // specialisations (used without naming them) and an include marked `IWYU pragma: keep` are not
 // checked.
+//
+// A file includes a class header of Qt (`<QLabel>`) only when it names something the header
+// declares (its classes, aliases, macros, q-functions) or calls a member the header declares that
+// QObject and QWidget do not (a label reached through a pointer typed elsewhere); what a source
+// file's own header names counts as named by the source. The precompiled header is a list of
+// includes and is not checked. A file that calls a function of the project handing out the class
+// by pointer (`QPushButton *button(…)`), or a function of Qt's own that does
+// (`verticalScrollBar()`), uses the header too: it adds what it gets to a layout or calls it.
 #include <QDirIterator>
 #include <QFile>
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -219,6 +228,134 @@ TEST(UnusedIncludes, EveryProjectHeaderIncludedIsUsed)
     }
     hits.sort();
     EXPECT_TRUE(hits.isEmpty()) << "includes nothing in the file uses:\n" << hits.join(u'\n').toStdString();
+}
+
+// What a Qt class header declares, read from the header its forwarding file names.
+struct QtHeader {
+    QSet<QString> names;   // classes, aliases, macros and q-functions
+    QSet<QString> members; // every name before a parameter list
+};
+
+std::optional<QtHeader> readQtHeader(const QDir &qtRoot, const QString &name)
+{
+    for (const QString &module : qtRoot.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString forward = readText(qtRoot.filePath(module + u'/' + name));
+        if (forward.isEmpty())
+            continue;
+        const auto includes = rx(R"re(#\s*include\s*"([^"]+)")re").globalMatch(forward);
+        QStringList real;
+        for (auto m = includes; m.hasNext();)
+            real << m.next().captured(1);
+        if (real.size() != 1)
+            return std::nullopt;
+        const QString h = codeOnly(readText(qtRoot.filePath(module + u'/' + real.first())));
+        if (h.isEmpty())
+            return std::nullopt;
+        QtHeader d;
+        d.names.insert(name);
+        addAll(d.names, h, rx(R"(^\s*#\s*define\s+(\w+))"));
+        // `class Q_WIDGETS_EXPORT QLabel : public QFrame`: the name after any upper-case macros.
+        addAll(
+            d.names, h,
+            rx(R"(\b(?:class|struct|union)\s+(?:[A-Z][A-Z0-9_]+(?:\([^)]*\))?\s+)*([A-Za-z_]\w*)\s*(?:final\s*)?(?::[^:]|\{))"));
+        addAll(d.names, h, rx(R"(\busing\s+([A-Za-z_]\w*)\s*=)"));
+        addAll(d.names, h, rx(R"(\btypedef\b[^;]*?\b([A-Za-z_]\w*)\s*;)"));
+        addAll(d.names, h, rx(R"(\b(q[A-Za-z_]\w*)\s*\()"));
+        addAll(d.members, h, rx(R"(\b([A-Za-z_]\w*)\s*\()"));
+        return d;
+    }
+    return std::nullopt;
+}
+
+TEST(UnusedIncludes, EveryQtClassHeaderIncludedIsUsed)
+{
+    QDir qtRoot(QStringLiteral(VEXO_QTWIDGETS_DIR));
+    ASSERT_TRUE(qtRoot.cdUp());
+    const QDir src(QStringLiteral(VEXO_SOURCE_DIR));
+    QHash<QString, std::optional<QtHeader>> headers;
+    auto header = [&](const QString &name) -> const std::optional<QtHeader> & {
+        if (!headers.contains(name))
+            headers.insert(name, readQtHeader(qtRoot, name));
+        return headers[name];
+    };
+    ASSERT_TRUE(header(QStringLiteral("QLabel")).has_value()) << "Qt's headers not found";
+    ASSERT_TRUE(header(QStringLiteral("QLabel"))->names.contains(QStringLiteral("QLabel")));
+    QSet<QString> baseMembers = header(QStringLiteral("QObject"))->members;
+    baseMembers += header(QStringLiteral("QWidget"))->members;
+
+    // Functions of the project that hand out a Qt class by pointer (`QPushButton *button(…)`): a
+    // file that calls one and adds what it gets to a layout needs the class's header.
+    QHash<QString, QSet<QString>> handsOut;
+    static const QRegularExpression returns = rx(
+        R"(^\s*(?:static\s+|inline\s+|virtual\s+|explicit\s+|Q_INVOKABLE\s+)*(?:const\s+)?(Q[A-Z]\w*)\s*\*\s*(?:\w+::)*([A-Za-z_]\w*)\s*\()");
+    // Qt's own do too (`QScrollBar *verticalScrollBar()`).
+    for (const QString &module : {QStringLiteral("QtCore"), QStringLiteral("QtGui"), QStringLiteral("QtWidgets")}) {
+        for (QDirIterator qt(qtRoot.filePath(module), {QStringLiteral("*.h")}, QDir::Files); qt.hasNext();) {
+            for (auto m = returns.globalMatch(codeOnly(readText(qt.next()))); m.hasNext();) {
+                const auto hit = m.next();
+                handsOut[hit.captured(2)].insert(hit.captured(1));
+            }
+        }
+    }
+    QHash<QString, QString> texts; // path under src → text
+    for (QDirIterator all(src.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                          QDirIterator::Subdirectories);
+         all.hasNext();) {
+        const QString path = all.next();
+        const QString text = readText(path);
+        texts.insert(src.relativeFilePath(path), text);
+        for (auto m = returns.globalMatch(codeOnly(text)); m.hasNext();) {
+            const auto hit = m.next();
+            handsOut[hit.captured(2)].insert(hit.captured(1));
+        }
+    }
+    static const QRegularExpression include = rx(R"(^[ \t]*#\s*include\s*<(Q[A-Z]\w*)>(.*)$)");
+    static const QRegularExpression call = rx(R"((?:->|\.)\s*([A-Za-z_]\w*)\s*\()");
+    QStringList hits;
+    int checked = 0;
+    for (auto f = texts.cbegin(); f != texts.cend(); ++f) {
+        const QString &path = f.key();
+        if (path == QLatin1String("core/pch.h"))
+            continue;
+        const QString &text = f.value();
+        QString body = text;
+        body.remove(rx(R"(^\s*#\s*include.*$)"));
+        const QString code = codeOnly(body);
+        QSet<QString> used = identifiers(code);
+        // Members a source file's own header declares with a class it only names there (a
+        // `QScrollArea *` member) are used through the class's full header in the source.
+        if (path.endsWith(QLatin1String(".cpp"))) {
+            QString own = readText(src.filePath(path.chopped(4) + QStringLiteral(".h")));
+            own.remove(rx(R"(^\s*#\s*include.*$)"));
+            used += identifiers(codeOnly(own));
+        }
+        QSet<QString> called;
+        addAll(called, code, call);
+        QSet<QString> got; // the Qt classes the functions it calls hand out
+        for (const QString &name : used)
+            got += handsOut.value(name);
+        for (auto m = include.globalMatch(text); m.hasNext();) {
+            const auto hit = m.next();
+            const std::optional<QtHeader> &d = header(hit.captured(1));
+            if (!d || hit.captured(2).contains(QLatin1String("IWYU pragma: keep")))
+                continue;
+            ++checked;
+            if (d->names.intersects(used) || got.contains(hit.captured(1)))
+                continue;
+            QSet<QString> own = d->members;
+            if (hit.captured(1) != QLatin1String("QObject") && hit.captured(1) != QLatin1String("QWidget"))
+                own -= baseMembers;
+            if ((own - d->names).intersects(called))
+                continue;
+            hits << QStringLiteral("src/%1:%2: <%3>")
+                        .arg(path)
+                        .arg(text.left(hit.capturedStart()).count(u'\n') + 1)
+                        .arg(hit.captured(1));
+        }
+    }
+    ASSERT_GT(checked, 100) << "no Qt includes found";
+    hits.sort();
+    EXPECT_TRUE(hits.isEmpty()) << "Qt headers nothing in the file uses:\n" << hits.join(u'\n').toStdString();
 }
 
 } // namespace

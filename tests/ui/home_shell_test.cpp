@@ -19,6 +19,7 @@
 #include "ui/editors/quick_capture.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/frame/shell_factory.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/project_editor.h"
@@ -27,7 +28,6 @@
 #include "ui/reminders/reminder_tile.h"
 #include "ui/screen_test.h"
 #include "ui/shell/fab_clearance.h"
-#include "ui/shell/glyph_button.h"
 #include "ui/shell/home_shell.h"
 #include "ui/shell/notification_centre.h"
 #include "ui/shell/search_palette.h"
@@ -207,7 +207,9 @@ TEST_F(ShellTest, BackWalksTheHistoryFromButtonAndKeys)
 {
     quiet();
     HomeShell *shell = start();
-    EXPECT_FALSE(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->backButton()->isEnabled());
+    EXPECT_FALSE(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))
+                     ->findChild<GlyphButton *>(QStringLiteral("backButton"))
+                     ->isEnabled());
     QTest::keyClick(shell, Qt::Key_Escape); // empty history: nothing
     EXPECT_EQ(shell->currentIndex(), 0);
     shell->goSection(S::projects);
@@ -217,11 +219,14 @@ TEST_F(ShellTest, BackWalksTheHistoryFromButtonAndKeys)
     EXPECT_EQ(shell->nav().history(), (QList<int>{0, int(S::projects), int(S::events)}));
     QTest::keyClick(shell, Qt::Key_Escape);
     EXPECT_EQ(shell->currentIndex(), int(S::events));
-    click(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->backButton());
+    click(
+        shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->findChild<GlyphButton *>(QStringLiteral("backButton")));
     EXPECT_EQ(shell->currentIndex(), int(S::projects));
     QTest::keyClick(shell, Qt::Key_Back);
     EXPECT_EQ(shell->currentIndex(), 0);
-    EXPECT_FALSE(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))->backButton()->isEnabled());
+    EXPECT_FALSE(shell->findChild<Sidebar *>(QStringLiteral("sidebar"))
+                     ->findChild<GlyphButton *>(QStringLiteral("backButton"))
+                     ->isEnabled());
 }
 
 TEST_F(ShellTest, ShortcutsFireOnlyForTheirExactKeys)

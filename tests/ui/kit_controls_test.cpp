@@ -2,11 +2,13 @@
 // spinner turns only while it is on screen, and a button is never pressed by Enter in a field.
 // Setting a sheet, an icon or a value a widget shows already asks for no new layout, so that a
 // reload that changed nothing shown costs none. Keyed rows keep what a refresh still shows, and a
-// label that elides shows what eliding its whole text gives at its width.
+// label that elides shows what eliding its whole text gives at its width. A painted list's pointer
+// is a hand over its rows unless the list keeps its own.
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/keyed_rows.h"
+#include "ui/kit/painted_list.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/styled_button.h"
@@ -18,6 +20,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -292,6 +295,29 @@ TEST(ElideLabel, ShowsTheWholeTextElidedAtEveryWidthAndFont)
     l.setFullText(QStringLiteral("Another name, long enough to be cut at this width"));
     EXPECT_EQ(l.text(), l.fontMetrics().elidedText(l.fullText(), Qt::ElideRight, l.width()));
     EXPECT_NE(l.text(), l.fullText());
+}
+
+// A painted list shows a hand over its rows and an arrow between them, unless it keeps a pointer
+// of its own (a board's open hand), which moving over the rows leaves as it is.
+TEST(PaintedList, ThePointerIsAHandOverRowsUnlessTheListKeepsItsOwn)
+{
+    for (const auto pointer : {PaintedList::Pointer::handOverRows, PaintedList::Pointer::own}) {
+        PaintedList list(nullptr, pointer);
+        QStringListModel model({QStringLiteral("a"), QStringLiteral("b")});
+        list.setModel(&model);
+        list.viewport()->setCursor(Qt::OpenHandCursor);
+        list.resize(200, 300);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        const QPoint onRow = list.visualRect(model.index(0)).center();
+        const QPoint below(10, 290);
+        ASSERT_FALSE(list.indexAt(below).isValid());
+        const bool own = pointer == PaintedList::Pointer::own;
+        QTest::mouseMove(list.viewport(), onRow);
+        EXPECT_EQ(list.viewport()->cursor().shape(), own ? Qt::OpenHandCursor : Qt::PointingHandCursor);
+        QTest::mouseMove(list.viewport(), below);
+        EXPECT_EQ(list.viewport()->cursor().shape(), own ? Qt::OpenHandCursor : Qt::ArrowCursor);
+    }
 }
 
 } // namespace

@@ -13,7 +13,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
-#include <QString>
 #include <optional>
 
 namespace vexo {

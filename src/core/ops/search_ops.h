@@ -8,7 +8,6 @@
 #include "core/records/reminders.h"
 #include "core/records/todos.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>

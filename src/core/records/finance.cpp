@@ -300,7 +300,6 @@ std::optional<int> Subscription::daysLeftTo(const std::optional<QDate> &next, co
 
 bool Subscription::ended() const { return endedOn(Clock::current().date()); }
 bool Subscription::active() const { return activeOn(Clock::current().date()); }
-std::optional<QDate> Subscription::nextPayment() const { return nextPaymentOn(Clock::current().date()); }
 std::optional<int> Subscription::daysLeft() const { return daysLeftOn(Clock::current().date()); }
 
 QDate Subscription::addCycle(const QDate &date, bool yearly)

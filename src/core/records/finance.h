@@ -98,7 +98,6 @@ struct Subscription {
     // Against the process clock's today.
     bool ended() const;
     bool active() const;
-    std::optional<QDate> nextPayment() const;
     std::optional<int> daysLeft() const;
     // The same, against a given day.
     bool endedOn(const QDate &today) const;

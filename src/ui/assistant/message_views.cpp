@@ -307,21 +307,14 @@ void BubbleDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionVie
 }
 
 TranscriptView::TranscriptView(TranscriptModel *model, QWidget *parent)
-    : QListView(parent), m_model(model), m_delegate(new BubbleDelegate(this))
+    : PaintedList(parent, Pointer::own), m_model(model), m_delegate(new BubbleDelegate(this))
 {
+    setUniformItemSizes(false);
     setObjectName(QStringLiteral("transcript"));
     setModel(model);
     setItemDelegate(m_delegate);
-    setVerticalScrollMode(ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(Adjust);
-    setSelectionMode(NoSelection);
-    setEditTriggers(NoEditTriggers);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
-    setStyleSheet(QStringLiteral("QListView#transcript { background: transparent; }"));
-    viewport()->setAutoFillBackground(false);
     m_frames.setInterval(16);
     connect(&m_frames, &QTimer::timeout, this, &TranscriptView::tick);
     auto wake = [this] {

@@ -5,7 +5,7 @@
 // copied like any text.
 #pragma once
 
-#include <QListView>
+#include "ui/kit/painted_list.h"
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -54,7 +54,7 @@ private:
     mutable qint64 m_labelAt = -1;
 };
 
-class TranscriptView : public QListView {
+class TranscriptView : public PaintedList {
     Q_OBJECT
 public:
     explicit TranscriptView(TranscriptModel *model, QWidget *parent = nullptr);

@@ -6,7 +6,6 @@
 #include "ui/widgets/tile_grid.h"
 
 #include <QAbstractListModel>
-#include <QColor>
 
 class QPainter;
 

@@ -14,6 +14,7 @@
 #include "ui/kit/menu_button.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tone_color.h"
@@ -22,7 +23,6 @@
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
 
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
@@ -52,14 +52,10 @@ QIcon filterIcon(bool open)
 // A row that scrolls sideways without a visible bar taking height from it.
 QScrollArea *sidewaysRow(QWidget *content)
 {
-    auto *area = new QScrollArea;
+    QScrollArea *area = kit::sideScroller();
     // The sheet goes on while the area is empty: set later, it would polish the row's whole tree.
     area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     area->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

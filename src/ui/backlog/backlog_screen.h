@@ -40,7 +40,6 @@ public:
     bool loaded() const { return m_loaded; }
     bool fetching() const { return m_fetching; }
     int fetchDone() const { return m_fetchDone; }
-    int fetchTotal() const { return m_fetchTotal; }
     bool filtersOpen() const { return m_filtersOpen; }
     ScreenBinding *binding() const { return m_binding; }
 

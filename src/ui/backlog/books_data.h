@@ -5,7 +5,6 @@
 #include "core/records/collections.h"
 #include "ui/kit/parted_loader.h"
 
-#include <QDate>
 #include <QHash>
 #include <QList>
 #include <QString>

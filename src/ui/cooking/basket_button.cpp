@@ -3,9 +3,7 @@
 #include "ui/cooking/recipe_card.h"
 #include "ui/kit/icons.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 
 namespace vexo {
 

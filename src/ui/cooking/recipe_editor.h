@@ -39,7 +39,6 @@ public:
     const QList<Row> &rows() const { return m_rows; }
     QLineEdit *titleField() const { return m_title; }
     QPlainTextEdit *stepsField() const { return m_steps; }
-    QLabel *servingsLabel() const { return m_servingsLabel; }
     int servings() const { return m_servings; }
     QString imagePath() const { return m_image; }
     std::optional<Recipe> deleted() const { return m_deleted; }

@@ -5,6 +5,7 @@
 #include "ui/cooking/recipe_card.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tone_color.h"
 #include "ui/widgets/divider.h"
@@ -14,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -156,10 +156,7 @@ RecipeView::RecipeView(Recipe recipe, QString units, QWidget *parent)
 
     // 4. ingredients and steps
     col->addWidget(vDivider());
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = kit::scrollArea();
     auto *content = new QWidget;
     auto *cols = new QHBoxLayout(content);
     cols->setContentsMargins(0, 4, 6, 4);

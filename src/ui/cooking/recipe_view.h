@@ -26,7 +26,6 @@ public:
     bool editRequested() const { return m_edit; }
 
     QPushButton *editButton() const { return m_editButton; }
-    QLabel *servingsLabel() const { return m_servingsLabel; }
     QStringList lineTexts() const;
     QStringList stripTexts() const; // the strip's figures in order
 

@@ -3,6 +3,7 @@
 #include "services/boot_trace.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/narrow_window.h"
@@ -364,11 +365,8 @@ DashGrid::DashGrid(QWidget *parent) : QWidget(parent)
 {
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(false);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = kit::scrollArea(nullptr, this, true);
+    m_scroll->setWidgetResizable(false); // the grid sets the canvas's size itself
     m_canvas = new QWidget;
     m_canvas->setObjectName(QStringLiteral("dashCanvas"));
     m_canvas->setAutoFillBackground(false);

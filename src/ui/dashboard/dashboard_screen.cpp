@@ -43,7 +43,6 @@
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
 
-#include <QPointer>
 #include <QPushButton>
 #include <QThreadPool>
 #include <QVBoxLayout>

@@ -13,7 +13,6 @@
 #include "ui/widgets/show_snack.h"
 
 #include <QDesktopServices>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>

@@ -28,7 +28,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>

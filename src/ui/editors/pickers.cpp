@@ -9,7 +9,6 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextCharFormat>

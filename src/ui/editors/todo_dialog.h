@@ -38,7 +38,6 @@ public:
 
     std::optional<QDateTime> due() const { return m_due; }
     void setDue(std::optional<QDateTime> due);
-    bool isEditing() const { return m_editing; }
 
     // The day picked, then the time (12:00 when the time picker is cancelled).
     QCoro::Task<> pickDue();

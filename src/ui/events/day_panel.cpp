@@ -2,6 +2,7 @@
 
 #include "ui/events/event_paint.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/row_page.h"
 
@@ -137,10 +138,7 @@ DayPanel::DayPanel(const EventsState &state, const QDate &day, QWidget *parent) 
     const QList<PortalItem> none;
     const QList<PortalItem> &items = state.showPortal ? state.portalFor(day) : none;
     if (!events.isEmpty() || !items.isEmpty()) {
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        QScrollArea *scroll = kit::scrollArea();
         auto *body = new QWidget;
         body->setObjectName(QStringLiteral("dayList"));
         auto *list = new QVBoxLayout(body);

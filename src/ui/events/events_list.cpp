@@ -152,20 +152,14 @@ void EventsListDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, con
     p->restore();
 }
 
-EventsListView::EventsListView(QWidget *parent) : QListView(parent)
+EventsListView::EventsListView(QWidget *parent) : PaintedList(parent, Pointer::own)
 {
     setObjectName(QStringLiteral("eventsList"));
     m_model = new EventsListModel(this);
     m_delegate = new EventsListDelegate(this);
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setUniformItemSizes(false);
-    setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
 }
 
 void EventsListView::setGroups(const QList<ListGroup> &groups, const QDate &today)

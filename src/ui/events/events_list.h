@@ -4,8 +4,8 @@
 
 #include "ui/events/events_state.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 namespace vexo {
@@ -43,7 +43,7 @@ private:
     QDate m_today;
 };
 
-class EventsListView : public QListView {
+class EventsListView : public PaintedList {
     Q_OBJECT
 public:
     explicit EventsListView(QWidget *parent = nullptr);

@@ -2,6 +2,7 @@
 
 #include "services/error_log.h"
 #include "services/ticket_files.h"
+#include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/vexo_modal.h"
@@ -26,7 +27,7 @@ void openTicket(QWidget *context, const QString &entry)
 }
 
 TicketRow::TicketRow(QWidget *context, const QString &entry, std::function<void()> onRemove, QWidget *parent)
-    : QFrame(parent), m_text(TicketFiles::displayName(entry))
+    : QFrame(parent)
 {
     setObjectName(QStringLiteral("ticketRow"));
     m_glyph = TicketFiles::isLink(entry) ? QStringLiteral("link") : QStringLiteral("description");
@@ -34,12 +35,11 @@ TicketRow::TicketRow(QWidget *context, const QString &entry, std::function<void(
     row->setContentsMargins(10, 4, 4, 4);
     row->setSpacing(8);
     row->addWidget(new VIcon(m_glyph, 16, VColor::lilac));
-    m_name = new QLabel;
-    m_name->setObjectName(QStringLiteral("ticketName"));
-    m_name->setMinimumWidth(40);
-    m_name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_name->setToolTip(entry);
-    row->addWidget(m_name, 1);
+    auto *name = new ElideLabel(TicketFiles::displayName(entry));
+    name->setObjectName(QStringLiteral("ticketName"));
+    name->setMinimumWidth(40);
+    name->setToolTip(entry);
+    row->addWidget(name, 1);
     m_open = new QPushButton(glyphIcon(QStringLiteral("open_in_new"), VColor::purpleHi), QString());
     m_open->setObjectName(QStringLiteral("ticketOpen"));
     m_open->setToolTip(QStringLiteral("Open"));
@@ -59,12 +59,6 @@ TicketRow::TicketRow(QWidget *context, const QString &entry, std::function<void(
         setStyleSheet(QStringLiteral("#ticketRow { background: %1; border: 1px solid %2; border-radius: 8px; }")
                           .arg(cssColor(Vexo::panel), cssColor(Vexo::line)));
     });
-    m_name->setText(m_text);
-}
-
-void TicketRow::resizeEvent(QResizeEvent *)
-{
-    m_name->setText(m_name->fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(20, m_name->width())));
 }
 
 std::function<QString(QWidget *)> &TicketsBlock::filePicker()

@@ -24,13 +24,8 @@ public:
     TicketRow(QWidget *context, const QString &entry, std::function<void()> onRemove, QWidget *parent = nullptr);
     QString glyph() const { return m_glyph; }
 
-protected:
-    void resizeEvent(QResizeEvent *) override;
-
 private:
-    QString m_text;
     QString m_glyph;
-    QLabel *m_name;
     QPushButton *m_open;
     QPushButton *m_remove;
 };

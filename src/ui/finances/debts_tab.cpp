@@ -5,6 +5,7 @@
 #include "ui/finances/fin_figures.h"
 #include "ui/finances/stat_tile.h"
 #include "ui/kit/framed_box.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/role_label.h"
@@ -180,11 +181,7 @@ FinDebtsTab::FinDebtsTab(QWidget *parent) : QWidget(parent)
     m_empty->setFont(vFont(13));
     m_empty->setStyleSheet(QStringLiteral("color: %1;").arg(Vexo::faint.name()));
     m_col->addWidget(m_empty, 1);
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = kit::scrollArea(nullptr, nullptr, true);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     m_col->addWidget(m_scroll, 1);
     setDebts({}, QDate::currentDate());

@@ -28,8 +28,6 @@ public:
     FinEntryEditor(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,
                    QList<FinProfile> profiles);
 
-    QLineEdit *categoryEdit() const { return m_category; }
-    QPlainTextEdit *notesEdit() const { return m_notes; }
     AttachmentsPanel *attachments() const { return m_files; }
     QString kind() const { return m_kind; }
     QDateTime date() const { return m_date; }

@@ -177,20 +177,12 @@ bool FinEntryDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, con
     return true;
 }
 
-FinEntryList::FinEntryList(QWidget *parent) : QListView(parent)
+FinEntryList::FinEntryList(QWidget *parent) : PaintedList(parent, Pointer::own)
 {
     m_model = new FinEntryModel(this);
     m_delegate = new FinEntryDelegate(this);
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
 }
 

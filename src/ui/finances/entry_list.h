@@ -5,9 +5,8 @@
 #include "core/records/finance.h"
 #include "ui/kit/kept_pictures.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
-#include <QColor>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 namespace vexo {
@@ -63,7 +62,7 @@ private:
 };
 
 // The list view with its model and delegate.
-class FinEntryList : public QListView {
+class FinEntryList : public PaintedList {
     Q_OBJECT
 public:
     explicit FinEntryList(QWidget *parent = nullptr);

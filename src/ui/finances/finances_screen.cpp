@@ -41,7 +41,6 @@
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
 
-#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLocale>
 #include <QMenu>

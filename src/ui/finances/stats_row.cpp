@@ -230,11 +230,6 @@ double finNetWorth(const FinSnapshot &s)
                       s.totalDebt);
 }
 
-QList<FinStatTile *> buildFinFireTiles(const FireStats &f)
-{
-    return {tile(fireLook(true, f)), tile(fireLook(false, f))};
-}
-
 QWidget *buildFinStatsRow(const FinSnapshot &s, const FinView &v, const FinStatActions &actions)
 {
     auto *box = new StatsRow;

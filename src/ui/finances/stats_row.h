@@ -5,7 +5,6 @@
 
 #include "ui/finances/finances_data.h"
 
-#include <QColor>
 #include <functional>
 
 class QWidget;
@@ -27,8 +26,6 @@ QWidget *buildFinStatsRow(const FinSnapshot &s, const FinView &v, const FinStatA
 // changed. False, having changed nothing, when the row would hold other tiles (another book,
 // a house added, a colour band crossed, the net-worth line changed): the caller builds it anew.
 bool updateFinStatsRow(QWidget *row, const FinSnapshot &s, const FinView &v);
-// The two tiles of savings rate and runway.
-QList<FinStatTile *> buildFinFireTiles(const FireStats &f);
 QWidget *buildFinCompactStats(const FinSnapshot &s, const FinView &v, const FinStatActions &actions);
 // The same for a strip that buildFinCompactStats made.
 bool updateFinCompactStats(QWidget *strip, const FinSnapshot &s, const FinView &v);

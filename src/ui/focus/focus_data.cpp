@@ -155,15 +155,6 @@ QCoro::Task<FocusSnapshotPtr> loadFocusChanged(std::shared_ptr<FocusParts> parts
 
 } // namespace
 
-QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now)
-{
-    FocusAsk ask{now};
-    FocusLoadReads r;
-    auto reading = readPartsInto(focusParts(), ~quint64(0), r, ask);
-    co_await std::move(reading);
-    co_return snapshotOf(r, now);
-}
-
 PartedLoader<FocusSnapshotPtr> focusLoader()
 {
     auto parts = std::make_shared<FocusParts>(focusParts());

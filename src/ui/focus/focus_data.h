@@ -52,7 +52,6 @@ struct FocusSnapshot {
 using FocusSnapshotPtr = std::shared_ptr<const FocusSnapshot>;
 
 inline constexpr int kFocusRecentShown = 15;
-QCoro::Task<FocusSnapshotPtr> loadFocusSnapshot(QDateTime now);
 // The section's loader: today's and this week's time follow the day. After a write only the
 // parts whose tables it touched are read again.
 PartedLoader<FocusSnapshotPtr> focusLoader();

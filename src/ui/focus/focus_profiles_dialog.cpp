@@ -3,6 +3,7 @@
 #include "services/error_log.h"
 #include "ui/focus/focus_profile_editor.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
@@ -36,11 +37,8 @@ FocusProfilesDialog::FocusProfilesDialog(QWidget *parent, FocusService &service,
     m_rows = new QVBoxLayout(rows);
     m_rows->setContentsMargins(0, 0, 0, 0);
     m_rows->setSpacing(6);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = kit::scrollArea(rows);
     scroll->setMaximumHeight(220);
-    scroll->setWidget(rows);
     col->addWidget(scroll);
     auto *add = new QPushButton(glyphIcon(QStringLiteral("add"), VColor::purpleHi), QStringLiteral("New profile"));
     add->setObjectName(QStringLiteral("focusNewProfile"));

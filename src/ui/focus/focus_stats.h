@@ -4,7 +4,6 @@
 
 #include "ui/focus/focus_data.h"
 
-#include <QHash>
 #include <QList>
 #include <QWidget>
 

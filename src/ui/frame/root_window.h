@@ -5,7 +5,6 @@
 #include "ui/frame/window_bounds.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <optional>

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QApplication>
-#include <QString>
 #include <functional>
 
 namespace vexo {

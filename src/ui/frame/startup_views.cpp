@@ -2,6 +2,7 @@
 
 #include "ui/frame/root_window.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/role_label.h"
 
@@ -55,9 +56,8 @@ StartupErrorView::StartupErrorView(const QString &message, const QString &stack,
     setAutoFillBackground(true);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *scroll = kit::scrollArea(nullptr, this);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded); // a long path in the message
     auto *page = new QWidget(scroll);
     auto *col = new QVBoxLayout(page);
     col->setContentsMargins(0, 0, 0, 0);

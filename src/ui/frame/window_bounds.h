@@ -2,7 +2,6 @@
 // {"l":10.0,"t":20.0,"w":1280.0,"h":800.0} in logical screen coordinates.
 #pragma once
 
-#include <QRect>
 #include <QString>
 #include <optional>
 

@@ -8,7 +8,6 @@
 
 #include "core/records/launchers.h"
 
-#include <QHash>
 #include <QTimer>
 
 class QPainter;

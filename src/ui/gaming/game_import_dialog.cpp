@@ -5,7 +5,6 @@
 #include "ui/kit/theme.h"
 #include "ui/widgets/role_label.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>

@@ -221,15 +221,6 @@ QCoro::Task<GoalsSnapshotPtr> loadGoalsChanged(std::shared_ptr<GoalsParts> parts
 
 } // namespace
 
-QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now)
-{
-    GoalsAsk ask{std::move(now)};
-    GoalsReads r;
-    auto reading = readPartsInto(goalsParts(), ~quint64(0), r, ask);
-    co_await std::move(reading);
-    co_return snapshotOf(r);
-}
-
 PartedLoader<GoalsSnapshotPtr> goalsLoader()
 {
     auto parts = std::make_shared<GoalsParts>(goalsParts());

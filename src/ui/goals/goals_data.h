@@ -38,7 +38,6 @@ struct GoalsSnapshot {
 };
 using GoalsSnapshotPtr = std::shared_ptr<const GoalsSnapshot>;
 
-QCoro::Task<GoalsSnapshotPtr> loadGoalsSnapshot(QDateTime now);
 // The section's loader (a habit goal's progress counts the days of its period up to today).
 // After a write only the parts whose tables it touched are read again.
 PartedLoader<GoalsSnapshotPtr> goalsLoader();

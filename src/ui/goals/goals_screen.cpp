@@ -10,6 +10,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/section_loader.h"
 #include "ui/kit/shaped_label.h"
 #include "ui/widgets/css_font.h"
@@ -81,11 +82,7 @@ GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
     connect(first, &QPushButton::clicked, this, [this] { runLogged(editGoal(std::nullopt)); });
     el->addWidget(first, 0, Qt::AlignHCenter);
     el->addStretch(1);
-    m_scroll = new QScrollArea;
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll = kit::scrollArea(nullptr, nullptr, true);
     m_reviewHolder = new QWidget;
     auto *rl = new QVBoxLayout(m_reviewHolder);
     rl->setContentsMargins(0, 0, 0, 0);

@@ -233,16 +233,10 @@ bool HabitCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, co
 }
 
 HabitListView::HabitListView(QWidget *parent)
-    : QListView(parent), m_model(new HabitListModel(this)), m_delegate(new HabitCardDelegate(this))
+    : PaintedList(parent, Pointer::own), m_model(new HabitListModel(this)), m_delegate(new HabitCardDelegate(this))
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
 }
 
 QPoint HabitListView::centreOf(int row, const std::function<QRect(const HabitCardGeometry &)> &part) const

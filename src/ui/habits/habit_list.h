@@ -6,8 +6,8 @@
 #include "ui/habits/habits_data.h"
 #include "ui/kit/kept_pictures.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 namespace vexo {
@@ -62,7 +62,7 @@ private:
     mutable KeptPictures m_kept; // the cards, a screen or two
 };
 
-class HabitListView : public QListView {
+class HabitListView : public PaintedList {
     Q_OBJECT
 public:
     explicit HabitListView(QWidget *parent = nullptr);

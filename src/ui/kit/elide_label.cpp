@@ -6,7 +6,7 @@
 
 namespace vexo {
 
-ElideLabel::ElideLabel(const QString &text, QWidget *parent) : QLabel(parent), m_full(text)
+ElideLabel::ElideLabel(const QString &text, QWidget *parent) : ShapedLabel(parent), m_full(text)
 {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setToolTip(text);
@@ -23,7 +23,7 @@ void ElideLabel::setFullText(const QString &text)
 
 void ElideLabel::resizeEvent(QResizeEvent *e)
 {
-    QLabel::resizeEvent(e);
+    ShapedLabel::resizeEvent(e);
     refit();
 }
 

@@ -1,12 +1,13 @@
 // A label that elides its text to its width: names in rows, titles in headers.
 #pragma once
 
-#include <QLabel>
+#include "ui/kit/shaped_label.h"
 
 namespace vexo {
 
 // A label that elides its text at the right end instead of growing; the whole text is its tooltip.
-class ElideLabel : public QLabel {
+// Its one line paints from the shared cache of shaped lines.
+class ElideLabel : public ShapedLabel {
     Q_OBJECT
 public:
     explicit ElideLabel(const QString &text, QWidget *parent = nullptr);

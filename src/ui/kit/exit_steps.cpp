@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QList>
-#include <QPointer>
 #include <QStringList>
 #include <utility>
 

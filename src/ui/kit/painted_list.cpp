@@ -4,7 +4,7 @@
 
 namespace vexo {
 
-PaintedList::PaintedList(QWidget *parent) : QListView(parent)
+PaintedList::PaintedList(QWidget *parent, Pointer pointer) : QListView(parent), m_pointer(pointer)
 {
     setFrameShape(QFrame::NoFrame);
     setUniformItemSizes(true);
@@ -45,7 +45,8 @@ void PaintedList::mouseReleaseEvent(QMouseEvent *e)
 void PaintedList::mouseMoveEvent(QMouseEvent *e)
 {
     QListView::mouseMoveEvent(e);
-    viewport()->setCursor(indexAt(e->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (m_pointer == Pointer::handOverRows)
+        viewport()->setCursor(indexAt(e->position().toPoint()).isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 } // namespace vexo

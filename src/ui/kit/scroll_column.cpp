@@ -21,6 +21,17 @@ QScrollArea *scrollArea(QWidget *content, QWidget *parent, bool seeThrough)
     return scroll;
 }
 
+QScrollArea *sideScroller(QWidget *content, QWidget *parent)
+{
+    auto *scroll = new QScrollArea(parent);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    if (content)
+        scroll->setWidget(content);
+    return scroll;
+}
+
 QVBoxLayout *scrollColumn(QWidget *host, QScrollArea **out, int spacing)
 {
     auto *inner = new QWidget;

@@ -4,6 +4,7 @@
 #include "services/error_log.h"
 #include "ui/kit/exit_steps.h"
 #include "ui/kit/plain_label.h"
+#include "ui/kit/styled_button.h"
 #include "ui/kit/theme.h"
 
 #include <QBackingStore>
@@ -18,7 +19,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -130,6 +130,16 @@ void VexoModal::setVerticalAlignment(double a)
 {
     m_align = std::clamp(a, -1.0, 1.0);
     placeCard();
+}
+
+void VexoModal::addCloseRow(QBoxLayout *col)
+{
+    auto *actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto *close = kit::button(QStringLiteral("Close"), ButtonKind::text);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    actions->addWidget(close);
+    col->addLayout(actions);
 }
 
 void VexoModal::setFillWindow(bool fill)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QBoxLayout;
 class QFrame;
 
 namespace vexo {
@@ -29,6 +30,8 @@ public:
     void setFillWindow(bool fill);
     bool fillsWindow() const { return m_fill; }
     QRect cardRect() const;
+    // A row at the end of `col` with a "Close" text button at its right that accepts the dialog.
+    void addCloseRow(QBoxLayout *col);
 
     // Every close but the dialog's own buttons (Escape, a press beside the card, the window's
     // close, a cross) asks "Save changes?" while the dialog holds edits that are not saved:
@@ -46,7 +49,6 @@ public:
     // Stores the edits; true once stored (the dialog is closed then, if storing did not close
     // it). A failed store keeps the dialog open with its message.
     virtual QCoro::Task<bool> saveChanges();
-    bool isAskingToSave() const { return m_asking; }
     ~VexoModal() override;
 
 protected:

@@ -1,5 +1,6 @@
 #include "ui/meetings/meeting_detail.h"
 
+#include "ui/kit/elide_label.h"
 #include "ui/kit/spinner.h"
 #include "ui/meetings/meeting_glyphs.h"
 #include "ui/meetings/meeting_transcript.h"
@@ -43,10 +44,10 @@ MeetingDetail::MeetingDetail(QWidget *parent) : QWidget(parent)
 
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(4);
-    m_title = vLabel(QString(), TextRole::headlineSmall);
+    m_title = new ElideLabel(QString());
+    setTextRole(m_title, TextRole::headlineSmall);
     m_title->setObjectName(QStringLiteral("meetingTitle"));
     m_title->setFont(vFont(22, QFont::ExtraBold, true));
-    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_title->setTextInteractionFlags(Qt::NoTextInteraction);
     m_rename = iconButton(meetglyph::kEdit, QStringLiteral("Rename"));
     m_rename->setObjectName(QStringLiteral("meetingRename"));
@@ -150,9 +151,7 @@ void MeetingDetail::showMeeting(const Meeting &fromList, const std::optional<Mee
 {
     const Meeting &m = full ? *full : fromList;
     m_id = m.id;
-    m_fullTitle = m.displayTitle();
-    m_title->setToolTip(m_fullTitle);
-    elideTitle();
+    m_title->setFullText(m.displayTitle());
     m_when->setText(m.startedAt.toString(QStringLiteral("dddd d MMMM, HH:mm")));
     m_length->setText(m.lengthLabel());
     m_length->setVisible(!m.lengthLabel().isEmpty());
@@ -215,19 +214,6 @@ void MeetingDetail::showMeeting(const Meeting &fromList, const std::optional<Mee
         m_placeholder->setText(m.hasAudio() ? QStringLiteral("Not transcribed yet.")
                                             : QStringLiteral("This meeting has no recording attached."));
     }
-}
-
-void MeetingDetail::elideTitle()
-{
-    // The two icon buttons and their spacing take the rest of the row.
-    const int w = std::max(40, width() - 80);
-    m_title->setText(QFontMetrics(m_title->font()).elidedText(m_fullTitle, Qt::ElideRight, w));
-}
-
-void MeetingDetail::resizeEvent(QResizeEvent *)
-{
-    if (!m_fullTitle.isEmpty())
-        elideTitle();
 }
 
 } // namespace vexo

@@ -20,6 +20,7 @@ class QStackedWidget;
 
 namespace vexo {
 
+class ElideLabel;
 class Spinner;
 
 class MeetingDetail : public QWidget {
@@ -32,8 +33,6 @@ public:
     void showMeeting(const Meeting &fromList, const std::optional<Meeting> &full, bool transcribed,
                      const QList<Project> &projects, bool busy);
 
-    QLabel *titleLabel() const { return m_title; }
-
 Q_SIGNALS:
     void renameAsked(qint64 id);
     void deleteAsked(qint64 id);
@@ -41,15 +40,9 @@ Q_SIGNALS:
     void draftAsked(qint64 id);
     void projectPicked(qint64 id, std::optional<qint64> projectId);
 
-protected:
-    void resizeEvent(QResizeEvent *) override;
-
 private:
-    void elideTitle();
-
     std::optional<qint64> m_id;
-    QString m_fullTitle;
-    QLabel *m_title;
+    ElideLabel *m_title;
     QToolButton *m_rename;
     QToolButton *m_delete;
     QLabel *m_when;

@@ -267,20 +267,13 @@ void MeetingDelegate::paintRow(QPainter *p, const QRect &rect, const QModelIndex
 }
 
 MeetingListView::MeetingListView(QWidget *parent)
-    : QListView(parent), m_model(new MeetingListModel(this)), m_delegate(new MeetingDelegate(this))
+    : PaintedList(parent, Pointer::own), m_model(new MeetingListModel(this)), m_delegate(new MeetingDelegate(this))
 {
+    setUniformItemSizes(false);
     setObjectName(QStringLiteral("meetingList"));
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
     setResizeMode(QListView::Adjust);
-    viewport()->setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     setCursor(Qt::PointingHandCursor);
     connect(this, &QListView::clicked, this,
             [this](const QModelIndex &i) { Q_EMIT picked(i.data(MeetingListModel::IdRole).toLongLong()); });

@@ -7,9 +7,9 @@
 #include "core/ops/meeting_ops.h"
 #include "ui/kit/kept_pictures.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
 #include <QHash>
-#include <QListView>
 #include <QSet>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -71,7 +71,7 @@ private:
     mutable QHash<QString, int> m_advance;
 };
 
-class MeetingListView : public QListView {
+class MeetingListView : public PaintedList {
     Q_OBJECT
 public:
     explicit MeetingListView(QWidget *parent = nullptr);

@@ -1,6 +1,7 @@
 #include "ui/meetings/meetings_empty.h"
 
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/meetings/meeting_glyphs.h"
 #include "ui/widgets/role_label.h"
 
@@ -17,11 +18,7 @@ MeetingsEmpty::MeetingsEmpty(QWidget *parent) : QWidget(parent)
     // A low window scrolls the texts instead of squeezing them over each other.
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
+    QScrollArea *scroll = kit::scrollArea(nullptr, nullptr, true);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     outer->addWidget(scroll);
 

@@ -13,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QStringDecoder>
-#include <QTextBlockFormat>
 #include <QTextCursor>
 #include <memory>
 

@@ -4,10 +4,10 @@
 #include "core/count_text.h"
 #include "core/ops/project_ops.h"
 #include "services/error_log.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/glyph_view.h"
-#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/page_glyphs.h"
 #include "ui/projects/page_text.h"
 #include "ui/projects/project_page_data.h"
@@ -208,7 +208,7 @@ void BuildDialog::rebuildEntries(int focus)
         e->setPlaceholderText(QStringLiteral("What changed"));
         e->setFont(vFont(13));
         h->addWidget(e, 1);
-        auto *x = new PageGlyphButton(pageglyph::close, 16, Vexo::muted, QStringLiteral("Remove"));
+        auto *x = new GlyphButton(pageglyph::close, 16, Vexo::muted, QStringLiteral("Remove"));
         h->addWidget(x);
         m_entryRows->addWidget(row);
         m_entryFields << e;

@@ -10,23 +10,18 @@ class QLabel;
 namespace vexo {
 
 class KanbanBoard;
-class PageGlyphButton;
+class GlyphButton;
 
 class KanbanFullDialog : public VexoModal {
     Q_OBJECT
 public:
     KanbanFullDialog(const QString &projectName, const QColor &accent, QWidget *parent);
     KanbanBoard *board() const { return m_board; }
-    QLabel *titleLabel() const { return m_title; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QString m_fullTitle;
     KanbanBoard *m_board;
     QLabel *m_title;
-    PageGlyphButton *m_close;
+    GlyphButton *m_close;
 };
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/framed_box.h"
 #include "ui/kit/kept_pictures.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/shaped_text.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
@@ -221,11 +222,8 @@ ProjectBuildsPanel::ProjectBuildsPanel(QWidget *parent) : PanelBox(14, parent)
     m_empty->setContentsMargins(2, 0, 0, 4);
     col->addWidget(m_empty);
 
-    m_scroll = new QScrollArea;
+    m_scroll = kit::sideScroller();
     m_scroll->setObjectName(QStringLiteral("buildsRow"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *holder = new QWidget;
     holder->setAttribute(Qt::WA_TranslucentBackground);

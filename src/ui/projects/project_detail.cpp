@@ -9,11 +9,11 @@
 #include "services/store_stats.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/build_dialog.h"
 #include "ui/projects/build_task_dialog.h"
 #include "ui/projects/kanban_full_dialog.h"
-#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/project_builds_panel.h"
 #include "ui/projects/project_files_panel.h"
 #include "ui/projects/project_header.h"
@@ -43,11 +43,8 @@ ProjectDetail::ProjectDetail(QWidget *parent) : QWidget(parent)
     m_wideCol = new QVBoxLayout(m_wide);
     m_wideCol->setContentsMargins(26, 18, 26, 0);
     m_wideCol->setSpacing(0);
-    m_scroll = new QScrollArea;
+    m_scroll = kit::scrollArea();
     m_scroll->setObjectName(QStringLiteral("detailScroll"));
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *narrowContent = new QWidget;
     narrowContent->setObjectName(QStringLiteral("detailNarrowContent"));
@@ -109,9 +106,6 @@ ProjectDetail::ProjectDetail(QWidget *parent) : QWidget(parent)
     m_binding->live()->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
     applyMode(false);
 }
-
-PageGlyphButton *ProjectDetail::backButton() const { return m_header->backButton(); }
-PageGlyphButton *ProjectDetail::editButton() const { return m_header->editButton(); }
 
 void ProjectDetail::setProject(const Project &p)
 {

@@ -19,7 +19,6 @@ class QVBoxLayout;
 namespace vexo {
 
 class ScreenBinding;
-class PageGlyphButton;
 class ProjectBuildsPanel;
 class ProjectFilesPanel;
 class ProjectHeaderCard;
@@ -63,8 +62,6 @@ public:
 
     // ---- views (tests, screenshots) ----
     ProjectHeaderCard *header() const { return m_header; }
-    PageGlyphButton *backButton() const;
-    PageGlyphButton *editButton() const;
     KanbanFullDialog *fullBoard() const { return m_full; }
 
 Q_SIGNALS:

@@ -35,7 +35,6 @@ public:
     QComboBox *runTypeBox() const { return m_runType; }
     QPushButton *iconButton() const { return m_iconButton; }
     QString iconPath() const { return m_iconPath; }
-    bool isEditing() const { return m_project.has_value(); }
     // The saved project after Save, or the deleted id after Delete.
     std::optional<Project> saved() const { return m_saved; }
     bool deleted() const { return m_deleted; }

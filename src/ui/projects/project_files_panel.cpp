@@ -138,9 +138,9 @@ ProjectFilesPanel::ProjectFilesPanel(QWidget *parent) : PanelBox(16, parent)
     head->addSpacing(6);
     head->addWidget(panelCaption(QStringLiteral("FILES")));
     head->addStretch(1);
-    m_new = new PageGlyphButton(kNoteAdd, 17, Vexo::purple, QStringLiteral("New file"));
+    m_new = new GlyphButton(kNoteAdd, 17, Vexo::purple, QStringLiteral("New file"));
     m_new->setObjectName(QStringLiteral("filesNew"));
-    m_attach = new PageGlyphButton(kAttach, 17, Vexo::purple, QStringLiteral("Attach a file"));
+    m_attach = new GlyphButton(kAttach, 17, Vexo::purple, QStringLiteral("Attach a file"));
     m_attach->setObjectName(QStringLiteral("filesAttach"));
     head->addWidget(m_new);
     head->addSpacing(4);

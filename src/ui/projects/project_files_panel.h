@@ -3,8 +3,8 @@
 // document viewers; the cross removes it. The page hands the rows on every load.
 #pragma once
 
+#include "ui/kit/glyph_button.h"
 #include "ui/projects/glyph_view.h"
-#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/panel_box.h"
 #include "ui/projects/project_files.h"
 
@@ -55,7 +55,6 @@ public:
     void setFiles(const QList<QVariantMap> &rows);
 
     QList<FileChip *> chips() const { return m_chips; }
-    PageGlyphButton *newButton() const { return m_new; }
 
     // ---- actions (complete when their dialogs and writes are done) ----
     // A failed attach or remove says so at the bottom of the window ("Could not attach …: reason");
@@ -76,8 +75,8 @@ private:
     std::optional<qint64> m_projectId;
     QColor m_accent;
     GlyphView *m_icon;
-    PageGlyphButton *m_new;
-    PageGlyphButton *m_attach;
+    GlyphButton *m_new;
+    GlyphButton *m_attach;
     QMenu *m_menu;
     QLabel *m_empty;
     QWidget *m_chipBox;

@@ -2,11 +2,11 @@
 
 #include "core/app_db.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/kit/kept_pictures.h"
 #include "ui/kit/shaped_label.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/chip_view.h"
-#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/page_glyphs.h"
 #include "ui/projects/page_text.h"
 #include "ui/projects/project_page_data.h"
@@ -148,7 +148,7 @@ ProjectHeaderCard::ProjectHeaderCard(QWidget *parent) : QFrame(parent)
 
     auto *top = new QHBoxLayout;
     top->setSpacing(0);
-    m_back = new PageGlyphButton(pageglyph::back, 22, Vexo::muted, QStringLiteral("All projects"));
+    m_back = new GlyphButton(pageglyph::back, 22, Vexo::muted, QStringLiteral("All projects"));
     m_back->setObjectName(QStringLiteral("detailBack"));
     top->addWidget(m_back, 0, Qt::AlignVCenter);
     top->addSpacing(4);
@@ -182,7 +182,7 @@ ProjectHeaderCard::ProjectHeaderCard(QWidget *parent) : QFrame(parent)
     texts->addWidget(m_tagLine);
     top->addWidget(m_textColumn, 1);
 
-    m_edit = new PageGlyphButton(pageglyph::edit, 18, Vexo::muted, QStringLiteral("Edit project"));
+    m_edit = new GlyphButton(pageglyph::edit, 18, Vexo::muted, QStringLiteral("Edit project"));
     m_edit->setObjectName(QStringLiteral("detailEdit"));
     top->addWidget(m_edit, 0, Qt::AlignTop);
     col->addLayout(top);
@@ -200,7 +200,7 @@ ProjectHeaderCard::ProjectHeaderCard(QWidget *parent) : QFrame(parent)
     ratingsCol->setContentsMargins(6, 8, 0, 0);
     ratingsCol->addWidget(m_ratingsLine);
     m_ratingsFlow = new FlowLayout(10, 4, false, m_ratingsLine);
-    m_refresh = new PageGlyphButton(pageglyph::refresh, 14, Vexo::faint, QStringLiteral("Refresh store ratings"));
+    m_refresh = new GlyphButton(pageglyph::refresh, 14, Vexo::faint, QStringLiteral("Refresh store ratings"));
     m_refresh->setObjectName(QStringLiteral("ratingsRefresh"));
     m_ratingsFlow->addWidget(m_refresh);
     col->addWidget(ratingsBox);

@@ -16,7 +16,7 @@ namespace vexo {
 
 class ChipView;
 class FlowLayout;
-class PageGlyphButton;
+class GlyphButton;
 
 class ProjectHeaderCard : public QFrame {
     Q_OBJECT
@@ -26,8 +26,6 @@ public:
     void setStats(const std::optional<StoreStatsData> &stats);
     void setNarrow(bool narrow);
 
-    PageGlyphButton *backButton() const { return m_back; }
-    PageGlyphButton *editButton() const { return m_edit; }
     // The run button and the link buttons, in order (tests).
     QList<QPushButton *> linkButtons() const;
     QStringList ratingTexts() const;
@@ -50,8 +48,8 @@ private:
 
     Project m_project;
     bool m_narrow = false;
-    PageGlyphButton *m_back;
-    PageGlyphButton *m_edit;
+    GlyphButton *m_back;
+    GlyphButton *m_edit;
     QWidget *m_avatar;
     QLabel *m_name;
     ChipView *m_badge;
@@ -62,7 +60,7 @@ private:
     FlowLayout *m_linkFlow;
     QWidget *m_ratingsLine;
     FlowLayout *m_ratingsFlow;
-    PageGlyphButton *m_refresh;
+    GlyphButton *m_refresh;
     QWidget *m_textColumn;
 };
 

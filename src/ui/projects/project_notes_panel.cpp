@@ -19,7 +19,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTextLayout>
@@ -230,22 +229,15 @@ QPixmap noteThumbnail(const QString &path)
     return pm;
 }
 
-NoteCardsView::NoteCardsView(QWidget *parent) : QListView(parent), m_model(new NoteCardsModel(this))
+NoteCardsView::NoteCardsView(QWidget *parent) : PaintedList(parent, Pointer::own), m_model(new NoteCardsModel(this))
 {
+    setUniformItemSizes(false);
     setObjectName(QStringLiteral("noteCards"));
     setModel(m_model);
     setItemDelegate(new NoteCardDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
     setResizeMode(QListView::Adjust);
     setCursor(Qt::PointingHandCursor);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
 }
 
 void NoteCardsView::resizeEvent(QResizeEvent *e)
@@ -267,7 +259,7 @@ ProjectNotesPanel::ProjectNotesPanel(QWidget *parent) : PanelBox(16, parent)
     head->addSpacing(6);
     head->addWidget(panelCaption(QStringLiteral("NOTES")));
     head->addStretch(1);
-    m_add = new PageGlyphButton(pageglyph::add, 18, accent(), QStringLiteral("New note"));
+    m_add = new GlyphButton(pageglyph::add, 18, accent(), QStringLiteral("New note"));
     m_add->setObjectName(QStringLiteral("notesAdd"));
     head->addWidget(m_add);
     col->addLayout(head);

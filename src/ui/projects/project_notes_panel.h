@@ -4,12 +4,12 @@
 #pragma once
 
 #include "core/records/notes.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/projects/glyph_view.h"
-#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/panel_box.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
-#include <QListView>
 #include <optional>
 
 class QLabel;
@@ -40,7 +40,7 @@ NoteCardLayout noteCardLayout(const Note &n, int width);
 // A thumbnail decoded at 116 px wide (cached by path), or a null pixmap.
 QPixmap noteThumbnail(const QString &path);
 
-class NoteCardsView : public QListView {
+class NoteCardsView : public PaintedList {
 public:
     explicit NoteCardsView(QWidget *parent = nullptr);
     NoteCardsModel *cards() const { return m_model; }
@@ -60,12 +60,11 @@ public:
     void setNotes(QList<Note> notes);
 
     NoteCardsView *view() const { return m_view; }
-    PageGlyphButton *addButton() const { return m_add; }
 
 private:
     std::optional<qint64> m_projectId;
     GlyphView *m_icon;
-    PageGlyphButton *m_add;
+    GlyphButton *m_add;
     QStackedWidget *m_body;
     QLabel *m_empty;
     NoteCardsView *m_view;

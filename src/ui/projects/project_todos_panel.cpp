@@ -6,6 +6,7 @@
 #include "services/error_log.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/section_loader.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/page_glyphs.h"
@@ -56,11 +57,11 @@ ProjectTodosPanel::ProjectTodosPanel(QWidget *parent) : PanelBox(16, parent)
     m_openCount->setObjectName(QStringLiteral("todosOpenCount"));
     head->addWidget(m_openCount);
     head->addStretch(1);
-    m_doneToggle = new PageGlyphButton(pageglyph::eyeOff, 16, Vexo::faint, QStringLiteral("Show completed tasks"));
+    m_doneToggle = new GlyphButton(pageglyph::eyeOff, 16, Vexo::faint, QStringLiteral("Show completed tasks"));
     m_doneToggle->setObjectName(QStringLiteral("todosDoneToggle"));
-    m_listButton = new PageGlyphButton(pageglyph::list, 17, accent(), QStringLiteral("List view"));
+    m_listButton = new GlyphButton(pageglyph::list, 17, accent(), QStringLiteral("List view"));
     m_listButton->setObjectName(QStringLiteral("todosListButton"));
-    m_boardButton = new PageGlyphButton(pageglyph::board, 17, Vexo::faint, QStringLiteral("Kanban board"));
+    m_boardButton = new GlyphButton(pageglyph::board, 17, Vexo::faint, QStringLiteral("Kanban board"));
     m_boardButton->setObjectName(QStringLiteral("todosBoardButton"));
     head->addWidget(m_doneToggle);
     head->addWidget(m_listButton);
@@ -113,16 +114,13 @@ ProjectTodosPanel::ProjectTodosPanel(QWidget *parent) : PanelBox(16, parent)
     rhead->addSpacing(6);
     rhead->addWidget(panelCaption(QStringLiteral("REMINDERS")));
     rhead->addStretch(1);
-    m_addReminder = new PageGlyphButton(pageglyph::add, 18, accent(), QStringLiteral("New reminder"));
+    m_addReminder = new GlyphButton(pageglyph::add, 18, accent(), QStringLiteral("New reminder"));
     m_addReminder->setObjectName(QStringLiteral("remindersAdd"));
     rhead->addWidget(m_addReminder);
     col->addLayout(rhead);
 
-    m_reminderScroll = new QScrollArea;
+    m_reminderScroll = kit::scrollArea();
     m_reminderScroll->setObjectName(QStringLiteral("projectReminders"));
-    m_reminderScroll->setWidgetResizable(true);
-    m_reminderScroll->setFrameShape(QFrame::NoFrame);
-    m_reminderScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_reminderScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *rows = new QWidget;
     rows->setAttribute(Qt::WA_TranslucentBackground);

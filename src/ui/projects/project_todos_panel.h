@@ -6,8 +6,8 @@
 #include "core/records/projects.h"
 #include "core/records/reminders.h"
 #include "core/records/todos.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/projects/glyph_view.h"
-#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/panel_box.h"
 
 #include <optional>
@@ -55,9 +55,9 @@ private:
     QColor m_accent;
     GlyphView *m_icon;
     QLabel *m_openCount;
-    PageGlyphButton *m_doneToggle;
-    PageGlyphButton *m_listButton;
-    PageGlyphButton *m_boardButton;
+    GlyphButton *m_doneToggle;
+    GlyphButton *m_listButton;
+    GlyphButton *m_boardButton;
     QLineEdit *m_quick;
     QPushButton *m_withTime;
     QStackedWidget *m_body;
@@ -70,7 +70,7 @@ private:
     quint64 m_presented = 0; // lists presented so far: a move is put back only onto its own list
     KanbanBoard *m_board;
     GlyphView *m_bell;
-    PageGlyphButton *m_addReminder;
+    GlyphButton *m_addReminder;
     QScrollArea *m_reminderScroll;
     QVBoxLayout *m_reminderRows;
     QLabel *m_noReminders;

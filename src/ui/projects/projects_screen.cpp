@@ -8,6 +8,7 @@
 #include "services/project_runner.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/live_pill.h"
 #include "ui/projects/project_detail.h"
@@ -83,12 +84,8 @@ ProjectsScreen::ProjectsScreen(QWidget *parent) : QWidget(parent)
     m_narrowRow->setSpacing(0);
 
     // Filter bar: category chips, a rule, the platform list, the counter.
-    m_barScroll = new QScrollArea;
+    m_barScroll = kit::sideScroller();
     m_barScroll->setObjectName(QStringLiteral("filterBar"));
-    m_barScroll->setWidgetResizable(true);
-    m_barScroll->setFrameShape(QFrame::NoFrame);
-    m_barScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_barScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_barScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("filterRow"));

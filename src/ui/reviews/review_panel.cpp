@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
@@ -96,12 +97,7 @@ ReviewPanel::ReviewPanel(QWidget *parent) : QWidget(parent)
     m_gridLayout = new QGridLayout(m_grid);
     m_gridLayout->setContentsMargins(0, 0, 0, 0);
     m_gridLayout->setSpacing(10);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(m_grid);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_grid->setAutoFillBackground(false);
+    QScrollArea *scroll = kit::scrollArea(m_grid, nullptr, true);
     m_body->addWidget(busyPage);
     m_body->addWidget(scroll);
     col->addWidget(m_body, 1);

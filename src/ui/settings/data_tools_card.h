@@ -31,8 +31,6 @@ public:
     QCoro::Task<> importJson();
     QCoro::Task<> restoreBackup();
 
-    QPushButton *importButton() const { return m_import; }
-
 private:
     SettingsScreen *m_page;
     QPushButton *m_export;

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QPointer>
 #include <functional>
 
 class QVBoxLayout;

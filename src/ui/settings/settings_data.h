@@ -16,7 +16,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <optional>
 #include <qcoro/qcorotask.h>
 

@@ -8,6 +8,7 @@
 #include "services/credential_store.h"
 #include "services/error_log.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/section_loader.h"
 #include "ui/settings/appearance_card.h"
 #include "ui/settings/assistant_card.h"
@@ -69,10 +70,7 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("settingsScreen"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll = kit::scrollArea(nullptr, this);
     outer->addWidget(m_scroll);
 
     auto *content = new QWidget;

@@ -3,7 +3,6 @@
 #include "ui/kit/icons.h"
 #include "ui/kit/theme.h"
 
-#include <QApplication>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -134,21 +133,14 @@ void TemplateDelegate::paint(QPainter *p, const QStyleOptionViewItem &opt, const
 }
 
 TemplateListView::TemplateListView(QWidget *parent)
-    : QListView(parent), m_model(new TemplateListModel(this)), m_delegate(new TemplateDelegate(this))
+    : PaintedList(parent, Pointer::own), m_model(new TemplateListModel(this)), m_delegate(new TemplateDelegate(this))
 {
     setObjectName(QStringLiteral("templateList"));
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
     setFocusPolicy(Qt::NoFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setMouseTracking(true);
     setResizeMode(QListView::Adjust);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     onTheme(this, [this] { viewport()->update(); });
     fitHeight();
 }

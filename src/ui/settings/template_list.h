@@ -5,8 +5,8 @@
 
 #include "core/ops/template_ops.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 
 namespace vexo {
@@ -50,7 +50,7 @@ private:
     Part m_hoverPart = none;
 };
 
-class TemplateListView : public QListView {
+class TemplateListView : public PaintedList {
     Q_OBJECT
 public:
     explicit TemplateListView(QWidget *parent = nullptr);

@@ -33,7 +33,6 @@ public:
     QCoro::Task<> useTemplate(TemplateItem item);
     QCoro::Task<> deleteTemplate(TemplateItem item);
 
-    QPushButton *newButton() const { return m_new; }
     QLabel *emptyLabel() const { return m_empty; }
     TemplateListView *list() const { return m_list; }
 

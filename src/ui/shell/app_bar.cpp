@@ -2,9 +2,9 @@
 
 #include "core/navigation.h"
 #include "core/records/sections.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/theme.h"
-#include "ui/shell/glyph_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

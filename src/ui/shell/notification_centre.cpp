@@ -3,10 +3,10 @@
 #include "services/error_log.h"
 #include "services/reminder_service.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/spinner.h"
-#include "ui/shell/glyph_button.h"
 #include "ui/shell/shell_bridges.h"
 #include "ui/widgets/clamped_text.h"
 #include "ui/widgets/row_page.h"
@@ -18,7 +18,6 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace vexo {

@@ -6,10 +6,10 @@
 #include "core/records/tone.h"
 #include "ui/kit/theme.h"
 
-#include <QObject>
-#include <QString>
 #include <functional>
 #include <qcoro/qcorotask.h>
+
+#include <QObject>
 
 class QWidget;
 

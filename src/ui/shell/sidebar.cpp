@@ -1,10 +1,10 @@
 #include "ui/shell/sidebar.h"
 
+#include "ui/kit/glyph_button.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/nav_model.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/us_locale.h"
-#include "ui/shell/glyph_button.h"
 #include "ui/shell/line_rule.h"
 #include "ui/shell/logo_tile.h"
 

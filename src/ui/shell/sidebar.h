@@ -47,7 +47,6 @@ public:
     // Tests: the item of a view index (17 is Settings), or null when not drawn.
     QWidget *itemFor(int index) const;
     QWidget *groupHeader(NavGroup g) const;
-    GlyphButton *backButton() const { return m_back; }
     QString clockText() const;
 
 Q_SIGNALS:

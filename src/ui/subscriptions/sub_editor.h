@@ -36,8 +36,6 @@ class SubEditor : public EditorFrame {
 public:
     SubEditor(QWidget *parent, std::optional<Subscription> sub);
 
-    QLineEdit *categoryEdit() const { return m_category; }
-    QLineEdit *notesEdit() const { return m_notes; }
     QString cycle() const { return m_cycle; }
     std::optional<QDate> startDate() const { return m_start; }
     std::optional<QDate> endDate() const { return m_end; }

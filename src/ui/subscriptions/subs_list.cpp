@@ -294,20 +294,12 @@ bool SubsDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const Q
     return QStyledItemDelegate::editorEvent(event, model, opt, index);
 }
 
-SubsList::SubsList(QWidget *parent) : QListView(parent)
+SubsList::SubsList(QWidget *parent) : PaintedList(parent, Pointer::own)
 {
     m_model = new SubsModel(this);
     m_delegate = new SubsDelegate(this);
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setUniformItemSizes(true);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
-    viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
 }
 

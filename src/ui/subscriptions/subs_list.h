@@ -6,8 +6,8 @@
 #include "ui/kit/kept_pictures.h"
 #include "ui/subscriptions/subs_data.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
-#include <QListView>
 #include <QStyledItemDelegate>
 #include <memory>
 
@@ -56,7 +56,7 @@ private:
     mutable KeptPictures m_kept; // the rows, a screen or two
 };
 
-class SubsList : public QListView {
+class SubsList : public PaintedList {
     Q_OBJECT
 public:
     explicit SubsList(QWidget *parent = nullptr);

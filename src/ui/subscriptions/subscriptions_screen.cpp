@@ -10,6 +10,7 @@
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/menu_button.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/subscriptions/renewal_band.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/subscriptions/subs_list.h"
@@ -49,12 +50,8 @@ SubscriptionsScreen::SubscriptionsScreen(QWidget *parent) : QWidget(parent)
     m_root->setSpacing(12);
     // The band scrolls past three lines of chips, so a long list of renewals never pushes the
     // list off the screen.
-    m_bandScroll = new QScrollArea(this);
-    m_bandScroll->setFrameShape(QFrame::NoFrame);
-    m_bandScroll->setWidgetResizable(true);
-    m_bandScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_bandScroll = kit::scrollArea(nullptr, this, true);
     m_bandScroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_bandScroll->viewport()->setAutoFillBackground(false);
     m_band = new SubsBand;
     m_band->setObjectName(QStringLiteral("band"));
     m_bandScroll->setWidget(m_band);

@@ -105,21 +105,13 @@ void paintPickerThumb(QPainter &p, const QRectF &pic, const PickerThumbModel &mo
 // ---- grid ----
 
 PickerGrid::PickerGrid(int tileMax, int gap, double ratio, int minCell)
-    : m_tileMax(tileMax), m_gap(gap), m_ratio(ratio), m_minCell(minCell)
+    : PaintedList(nullptr, Pointer::own), m_tileMax(tileMax), m_gap(gap), m_ratio(ratio), m_minCell(minCell)
 {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
     setWrapping(true);
-    setUniformItemSizes(true);
     setSpacing(0);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; }"));
     setCursor(Qt::PointingHandCursor);
     relayout();
 }

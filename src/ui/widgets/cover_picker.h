@@ -5,10 +5,10 @@
 
 #include "ui/kit/vexo_modal.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
 #include <QDialog>
 #include <QHash>
-#include <QListView>
 #include <QPixmap>
 #include <optional>
 
@@ -47,7 +47,7 @@ private:
 
 // The previews: as many columns as fit with no tile wider than `tileMax`, tiles `gap` apart and
 // `ratio` times as high as wide; no cell narrower than `minCell`.
-class PickerGrid : public QListView {
+class PickerGrid : public PaintedList {
 public:
     PickerGrid(int tileMax, int gap, double ratio, int minCell);
 

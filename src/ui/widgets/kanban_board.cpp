@@ -189,24 +189,18 @@ QVariant KanbanCardsModel::data(const QModelIndex &index, int role) const
 // ---- cards view ----
 
 KanbanCardsView::KanbanCardsView(KanbanColumn *column, bool doneStyle)
-    : QListView(column), m_column(column), m_model(new KanbanCardsModel(this)), m_done(doneStyle)
+    : PaintedList(column, Pointer::own), m_column(column), m_model(new KanbanCardsModel(this)), m_done(doneStyle)
 {
+    setUniformItemSizes(false);
     setModel(m_model);
     setItemDelegate(new CardDelegate(this));
-    setFrameShape(QFrame::NoFrame);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setResizeMode(QListView::Adjust);
     // Drops go to the column around the list; the list itself never reorders.
     setAcceptDrops(false);
     setDragEnabled(false);
     viewport()->setAcceptDrops(false);
-    viewport()->setAutoFillBackground(false);
     setCursor(Qt::OpenHandCursor);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
 }
 
 QPixmap KanbanCardsView::cardPixmap(int row, int width) const

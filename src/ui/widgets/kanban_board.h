@@ -6,10 +6,10 @@
 
 #include "core/records/todos.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
 #include <QColor>
 #include <QFrame>
-#include <QListView>
 #include <QMimeData>
 #include <functional>
 #include <qcoro/qcorotask.h>
@@ -46,7 +46,7 @@ private:
 class KanbanColumn;
 
 // The cards of one column; a press and a move start the drag at once, a click opens the card.
-class KanbanCardsView : public QListView {
+class KanbanCardsView : public PaintedList {
 public:
     KanbanCardsView(KanbanColumn *column, bool doneStyle);
     KanbanCardsModel *cards() const { return m_model; }

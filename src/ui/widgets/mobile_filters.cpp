@@ -2,6 +2,7 @@
 
 #include "core/settings/setting_store.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/icon_button.h"
 
 #include <QHBoxLayout>
@@ -22,11 +23,7 @@ VMobileFilters::VMobileFilters(settings::Setting<bool> open, const QList<QWidget
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    QScrollArea *scroll = kit::sideScroller(nullptr, this);
     auto *strip = new QWidget(scroll);
     auto *stripRow = new QHBoxLayout(strip);
     stripRow->setContentsMargins(0, 0, 0, 0);

@@ -200,13 +200,6 @@ void MoneyText::setAlignment(Qt::Alignment align)
     update();
 }
 
-void MoneyText::setMaxLines(int lines)
-{
-    m_maxLines = std::max(1, lines);
-    updateGeometry();
-    update();
-}
-
 void MoneyText::setColor(const QColor &color)
 {
     m_color = color;

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <QFont>
-#include <QPixmap>
 #include <QToolButton>
 #include <QWidget>
 
@@ -36,7 +35,6 @@ public:
     void setText(const QString &text);
     QString text() const { return m_text; }
     void setAlignment(Qt::Alignment align);
-    void setMaxLines(int lines);
     // Fixed colour (on the light palette drawn darker where it would not read, see legibleColor);
     // without one the text colour of the palette is used.
     void setColor(const QColor &color);

@@ -4,7 +4,6 @@
 #include "core/records/sections.h"
 
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <optional>
 

@@ -46,7 +46,7 @@ private:
 } // namespace
 
 TileGridView::TileGridView(QAbstractItemModel *model, int gap, int minTile, double hoverMs, QWidget *parent)
-    : QListView(parent), m_gap(gap), m_minTile(minTile), m_inset(gap / 2.0)
+    : PaintedList(parent, Pointer::own), m_gap(gap), m_minTile(minTile), m_inset(gap / 2.0)
 {
     setModel(model);
     setItemDelegate(new TileDelegate(this));
@@ -55,19 +55,10 @@ TileGridView::TileGridView(QAbstractItemModel *model, int gap, int minTile, doub
     setResizeMode(QListView::Adjust);
     setFlow(QListView::LeftToRight);
     setWrapping(true);
-    setUniformItemSizes(true);
     setSpacing(0);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
     setFocusPolicy(Qt::NoFocus);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(24);
-    setMouseTracking(true);
     viewport()->setMouseTracking(true);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     m_hover = new RowHover(viewport(), hoverMs);
     connect(model, &QAbstractItemModel::modelReset, this, [this] { m_hover->clear(); });
     // The subclass sets the tile's shape and lays the grid out.

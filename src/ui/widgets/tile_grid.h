@@ -6,9 +6,9 @@
 
 #include "ui/kit/kept_pictures.h"
 
+#include "ui/kit/painted_list.h"
 #include <QAbstractListModel>
 #include <QHash>
-#include <QListView>
 #include <optional>
 
 namespace vexo {
@@ -59,7 +59,7 @@ protected:
     }
 };
 
-class TileGridView : public QListView {
+class TileGridView : public PaintedList {
     Q_OBJECT
 public:
     void setMaxTileWidth(int width);

@@ -23,7 +23,6 @@ public:
     ExerciseEditor(WorkoutScreen *screen, std::optional<Exercise> exercise);
 
     VFilterChip *chip(const QString &key) const;
-    SegmentedControl *measureControl() const { return m_measure; }
     QStringList selected() const { return m_muscles; }
     QString imagePath() const { return m_imagePath; }
     std::optional<Exercise> result() const { return m_result; }

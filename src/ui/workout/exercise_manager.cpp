@@ -50,12 +50,7 @@ ExerciseManager::ExerciseManager(WorkoutScreen *screen) : VexoModal(screen), m_s
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     scroll->setFixedHeight(420);
     col->addWidget(scroll);
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *close = kit::button(QStringLiteral("Close"), ButtonKind::text);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(close);
-    col->addLayout(actions);
+    addCloseRow(col);
     rebuild();
     // An Undo of a delete comes back through the section's reload.
     connect(screen, &WorkoutScreen::loadFinished, this, &ExerciseManager::rebuild);

@@ -199,9 +199,7 @@ RoutineDialog::RoutineDialog(WorkoutScreen *screen, std::optional<RoutineItem> e
     m_rowBox = new QVBoxLayout(m_rowHost);
     m_rowBox->setContentsMargins(0, 0, 0, 0);
     m_rowBox->setSpacing(6);
-    auto *rowScroll = new QScrollArea;
-    rowScroll->setWidgetResizable(true);
-    rowScroll->setFrameShape(QFrame::NoFrame);
+    QScrollArea *rowScroll = kit::scrollArea();
     rowScroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     rowScroll->setWidget(m_rowHost);
     rowScroll->setMaximumHeight(190);

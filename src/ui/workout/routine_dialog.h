@@ -35,7 +35,6 @@ public:
     qint64 chosenId() const { return m_chosen; }
     void choose(qint64 id);
     QStringList listedNames() const;
-    SegmentedControl *measureControl() const { return m_measure; }
     QString titleText() const;
 
     QCoro::Task<> setMeasure(bool timed);

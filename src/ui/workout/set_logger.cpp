@@ -6,6 +6,7 @@
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/styled_button.h"
 #include "ui/workout/exercise_frames.h"
 #include "ui/workout/set_rows.h"
@@ -13,7 +14,6 @@
 #include "ui/workout/workout_rules.h"
 
 #include <QHBoxLayout>
-#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -60,10 +60,7 @@ SetLoggerDialog::SetLoggerDialog(QWidget *parent, QString day, Exercise exercise
     m_rowBox = new QVBoxLayout(m_rowHost);
     m_rowBox->setContentsMargins(0, 0, 0, 0);
     m_rowBox->setSpacing(8);
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(m_rowHost);
+    QScrollArea *scroll = kit::scrollArea(m_rowHost);
     scroll->setMaximumHeight(320);
     scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     m_rowHost->setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));

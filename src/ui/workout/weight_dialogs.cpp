@@ -6,7 +6,7 @@
 #include "services/error_log.h"
 #include "ui/kit/elide_label.h"
 #include "ui/kit/icons.h"
-#include "ui/kit/styled_button.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/widgets/row_page.h"
 #include "ui/workout/kg_graph.h"
 #include "ui/workout/text_label.h"
@@ -63,20 +63,12 @@ HistoryDialog::HistoryDialog(QWidget *parent, const Exercise &exercise, const QL
         }
         if (QLabel *more = moreRowsLine(rows.size() - shown))
             list->addWidget(more);
-        auto *scroll = new QScrollArea;
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(host);
+        QScrollArea *scroll = kit::scrollArea(host);
         scroll->setMaximumHeight(220);
         scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
         col->addWidget(scroll);
     }
-    auto *actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto *close = kit::button(QStringLiteral("Close"), ButtonKind::text);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    actions->addWidget(close);
-    col->addLayout(actions);
+    addCloseRow(col);
 }
 
 QStringList HistoryDialog::listTexts() const { return m_lines; }

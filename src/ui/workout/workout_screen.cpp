@@ -12,6 +12,7 @@
 #include "services/error_log.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/filter_chip.h"
@@ -59,12 +60,8 @@ QFrame *panel()
 
 QScrollArea *plainScroll()
 {
-    auto *s = new QScrollArea;
-    s->setWidgetResizable(true);
-    s->setFrameShape(QFrame::NoFrame);
-    s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *s = kit::scrollArea(nullptr, nullptr, true);
     s->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-    s->viewport()->setAutoFillBackground(false);
     return s;
 }
 

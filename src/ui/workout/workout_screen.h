@@ -5,7 +5,6 @@
 #include "ui/workout/routine_row.h"
 #include "ui/workout/workout_data.h"
 
-#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <memory>

@@ -230,8 +230,10 @@ TEST_F(MeetingsScreenTest, RenameToBlankFallsBackToTheDateAndDeleteClearsTheSele
     EXPECT_TRUE(field->isVisible());
     shot(QStringLiteral("meetings_rename"));
     QTest::mouseClick(field->window()->findChild<QPushButton *>(QStringLiteral("save")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return screen->detail()->titleLabel()->toolTip() == QStringLiteral("Meeting on 3/11"); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return screen->detail()->findChild<QLabel *>(QStringLiteral("meetingTitle"))->toolTip() ==
+               QStringLiteral("Meeting on 3/11");
+    }));
     EXPECT_EQ(blockOn(ops::meetings(store())).first().title, QString());
 
     QTest::mouseClick(screen->detail()->findChild<QToolButton *>(QStringLiteral("meetingDelete")), Qt::LeftButton);

@@ -141,10 +141,10 @@ TEST_F(ProjectPageTest, HeaderWithoutLinksOrStoresShowsAnEmptyLinkLineAndNoRatin
               QStringLiteral("No notes for this project yet."));
 
     QSignalSpy back(d, &ProjectDetail::backRequested), edit(d, &ProjectDetail::editRequested);
-    EXPECT_EQ(d->backButton()->toolTip(), QStringLiteral("All projects"));
-    EXPECT_EQ(d->editButton()->toolTip(), QStringLiteral("Edit project"));
-    QTest::mouseClick(d->backButton(), Qt::LeftButton);
-    QTest::mouseClick(d->editButton(), Qt::LeftButton);
+    EXPECT_EQ(d->findChild<GlyphButton *>(QStringLiteral("detailBack"))->toolTip(), QStringLiteral("All projects"));
+    EXPECT_EQ(d->findChild<GlyphButton *>(QStringLiteral("detailEdit"))->toolTip(), QStringLiteral("Edit project"));
+    QTest::mouseClick(d->findChild<GlyphButton *>(QStringLiteral("detailBack")), Qt::LeftButton);
+    QTest::mouseClick(d->findChild<GlyphButton *>(QStringLiteral("detailEdit")), Qt::LeftButton);
     EXPECT_EQ(back.size(), 1);
     EXPECT_EQ(edit.size(), 1);
 }
@@ -182,7 +182,7 @@ TEST_F(ProjectPageTest, RunAndLinkButtonsInOrderAndRatingChipsFromCachedFigures)
     installs.pi = QStringLiteral("10K+");
     d->applyStats(installs, true);
     EXPECT_TRUE(d->header()->ratingTexts().isEmpty());
-    EXPECT_TRUE(d->header()->findChild<PageGlyphButton *>(QStringLiteral("ratingsRefresh"))->isVisible());
+    EXPECT_TRUE(d->header()->findChild<GlyphButton *>(QStringLiteral("ratingsRefresh"))->isVisible());
     // A refresh that finds nothing takes the row away; a load's absent result does not.
     d->applyStats(std::nullopt, true);
     EXPECT_TRUE(d->header()->findChild<QWidget *>(QStringLiteral("detailRatings"))->isVisible());
@@ -236,22 +236,22 @@ TEST_F(ProjectPageTest, CompletedOnlyShowsNothingOpenUntilTheToggleAndSwitchingI
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("todosEmpty"))->text(),
               QStringLiteral("Nothing open for this project."));
     EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("todosOpenCount"))->text(), QStringLiteral("0 open"));
-    EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosDoneToggle"))->toolTip(),
+    EXPECT_EQ(panel->findChild<GlyphButton *>(QStringLiteral("todosDoneToggle"))->toolTip(),
               QStringLiteral("Show completed tasks"));
-    QTest::mouseClick(panel->findChild<PageGlyphButton *>(QStringLiteral("todosDoneToggle")), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<GlyphButton *>(QStringLiteral("todosDoneToggle")), Qt::LeftButton);
     EXPECT_TRUE(d->showDone());
-    EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosDoneToggle"))->toolTip(),
+    EXPECT_EQ(panel->findChild<GlyphButton *>(QStringLiteral("todosDoneToggle"))->toolTip(),
               QStringLiteral("Hide completed tasks"));
     EXPECT_EQ(panel->body()->currentWidget(), panel->list());
     EXPECT_EQ(panel->list()->todoModel()->rowCount(), 1);
 
     // The board always has its DONE column; the choice is stored at once.
-    QTest::mouseClick(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton")), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<GlyphButton *>(QStringLiteral("todosBoardButton")), Qt::LeftButton);
     EXPECT_TRUE(d->kanban());
     EXPECT_EQ(panel->body()->currentWidget(), panel->board());
     EXPECT_EQ(panel->board()->column(QStringLiteral("done"))->count(), 1);
     EXPECT_TRUE(waitFor([&] { return test::storedText(projects::kKanban(*p.id)) == QStringLiteral("true"); }));
-    QTest::mouseClick(panel->findChild<PageGlyphButton *>(QStringLiteral("todosListButton")), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<GlyphButton *>(QStringLiteral("todosListButton")), Qt::LeftButton);
     EXPECT_FALSE(d->kanban());
     EXPECT_TRUE(waitFor([&] { return test::storedText(projects::kKanban(*p.id)) == QStringLiteral("false"); }));
 }
@@ -420,14 +420,15 @@ TEST_F(ProjectPageTest, ANarrowWindowShowsTheListAndOpensTheBoardFullScreen)
     ASSERT_TRUE(waitFor([&] { return d->kanban(); }));
     ProjectTodosPanel *panel = d->findChild<ProjectTodosPanel *>(QStringLiteral("todosPanel"));
     EXPECT_NE(panel->body()->currentWidget(), panel->board());
-    EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton"))->color(),
+    EXPECT_EQ(panel->findChild<GlyphButton *>(QStringLiteral("todosBoardButton"))->color(),
               QColor::fromRgba(p.color())); // lit
-    EXPECT_EQ(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton"))->toolTip(),
+    EXPECT_EQ(panel->findChild<GlyphButton *>(QStringLiteral("todosBoardButton"))->toolTip(),
               QStringLiteral("Open kanban board (full screen)"));
-    QTest::mouseClick(panel->findChild<PageGlyphButton *>(QStringLiteral("todosBoardButton")), Qt::LeftButton);
+    QTest::mouseClick(panel->findChild<GlyphButton *>(QStringLiteral("todosBoardButton")), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return d->fullBoard() != nullptr; }));
     KanbanFullDialog *full = d->fullBoard();
-    EXPECT_EQ(full->titleLabel()->text(), QStringLiteral("Alpha \u2014 board"));
+    EXPECT_EQ(full->findChild<QLabel *>(QStringLiteral("kanbanFullTitle"))->text(),
+              QStringLiteral("Alpha \u2014 board"));
     EXPECT_EQ(full->board()->width(), 640);
     // A move inside it shows at once: the board follows the page's reloads.
     const int before = d->applied();

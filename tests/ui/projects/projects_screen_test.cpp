@@ -7,9 +7,9 @@
 #include "core/settings/projects_settings.h"
 #include "services/error_log.h"
 #include "services/project_runner.h"
+#include "ui/kit/glyph_button.h"
 #include "ui/kit/theme.h"
 #include "ui/projects/live_pill.h"
-#include "ui/projects/page_glyph_button.h"
 #include "ui/projects/project_detail.h"
 #include "ui/projects/project_editor.h"
 #include "ui/projects/project_grid.h"
@@ -176,7 +176,9 @@ TEST_F(ProjectsScreenTest, ANavigationRequestWaitsForItsProjectAndIgnoresFilters
     EXPECT_EQ(s->findChild<ProjectDetail *>(QStringLiteral("detailPage"))->project().name, QStringLiteral("Beta"));
 
     // A request while the section is shown opens at once.
-    QTest::mouseClick(s->findChild<ProjectDetail *>(QStringLiteral("detailPage"))->backButton(), Qt::LeftButton);
+    QTest::mouseClick(s->findChild<ProjectDetail *>(QStringLiteral("detailPage"))
+                          ->findChild<GlyphButton *>(QStringLiteral("detailBack")),
+                      Qt::LeftButton);
     EXPECT_FALSE(s->showingDetail());
     requestProject(*a.id);
     EXPECT_EQ(s->selectedId(), a.id);

@@ -9,6 +9,7 @@
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/kit/scroll_column.h"
 #include "ui/kit/spinner.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/css_font.h"
@@ -38,14 +39,10 @@ const char *const kDropLabels[] = {"Type", "Platform", "Genre", "Year watched"};
 // A row that scrolls sideways when it does not fit.
 QScrollArea *sideways(QWidget *content, int height)
 {
-    auto *area = new QScrollArea;
+    QScrollArea *area = kit::sideScroller();
     // The sheet goes on while the area is empty: set later, it would polish the row's whole tree.
     area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     area->setWidget(content);
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setFixedHeight(height);
     content->setAttribute(Qt::WA_TranslucentBackground);
     return area;

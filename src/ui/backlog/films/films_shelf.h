@@ -50,7 +50,6 @@ public:
     bool alertsOn() const { return m_alertsOn; }
     bool fetching() const { return m_fetching; }
     int fetchDone() const { return m_fetchDone; }
-    int fetchTotal() const { return m_fetchTotal; }
     bool needKey() const { return m_needKey; }
     bool checking() const { return m_checking; }
     ScreenBinding *binding() const { return m_binding; }

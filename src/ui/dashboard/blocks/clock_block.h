@@ -4,7 +4,6 @@
 #include "ui/dashboard/blocks/column_block.h"
 #include "ui/dashboard/dash_rules.h"
 
-#include <QJsonArray>
 #include <QTimer>
 #include <QWidget>
 

@@ -5,6 +5,7 @@
 #include "services/error_log.h"
 #include "ui/kit/argb_color.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/painted_list.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/icon_button.h"
@@ -171,9 +172,9 @@ private:
 };
 
 // As tall as its rows; the card's height limit makes it scroll.
-class CompletedList : public QListView {
+class CompletedList : public PaintedList {
 public:
-    using QListView::QListView;
+    explicit CompletedList(QWidget *parent) : PaintedList(parent, Pointer::own) { setMouseTracking(false); }
     QSize sizeHint() const override
     {
         const int rows = model() ? model()->rowCount() : 0;
@@ -224,14 +225,6 @@ CompletedDialog::CompletedDialog(QWidget *parent, const QString &title, QDateTim
     }
     auto *list = new CompletedList(card());
     list->setObjectName(QStringLiteral("completedList"));
-    list->setFrameShape(QFrame::NoFrame);
-    list->setUniformItemSizes(true);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->viewport()->setAutoFillBackground(false);
-    list->setStyleSheet(QStringLiteral("QListView { background: transparent; border: none; }"));
     list->setModel(m_model);
     list->setItemDelegate(new CompletedDelegate(this, list));
     m_list = list;

@@ -3,8 +3,6 @@
 
 #include "ui/dashboard/blocks/column_block.h"
 
-#include <QJsonArray>
-#include <QTimer>
 #include <QWidget>
 
 namespace vexo {

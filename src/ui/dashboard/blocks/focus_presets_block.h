@@ -3,9 +3,7 @@
 
 #include "ui/dashboard/blocks/column_block.h"
 
-#include <QJsonArray>
 #include <QLabel>
-#include <QTimer>
 #include <QWidget>
 
 namespace vexo {

@@ -3,8 +3,6 @@
 
 #include "ui/dashboard/blocks/snapshot_block.h"
 
-#include <QAbstractListModel>
-#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 #include <memory>

@@ -4,8 +4,6 @@
 #include "core/records/events.h"
 #include "ui/dashboard/blocks/column_block.h"
 
-#include <QJsonArray>
-#include <QTimer>
 #include <QWidget>
 
 namespace vexo {

@@ -5,7 +5,6 @@
 #include "ui/widgets/paged_list_model.h"
 
 #include <QAbstractListModel>
-#include <QStyledItemDelegate>
 #include <QWidget>
 #include <functional>
 #include <memory>

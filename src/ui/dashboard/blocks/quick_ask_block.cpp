@@ -8,19 +8,15 @@
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexo {

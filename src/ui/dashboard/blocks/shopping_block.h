@@ -4,7 +4,6 @@
 #include "ui/dashboard/blocks/column_block.h"
 
 #include <QJsonArray>
-#include <QTimer>
 #include <QWidget>
 
 namespace vexo {

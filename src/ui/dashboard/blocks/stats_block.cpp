@@ -17,25 +17,10 @@
 #include "ui/widgets/money_text.h"
 #include "ui/widgets/narrow_window.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileInfo>
-#include <QImageReader>
-#include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
-#include <QPushButton>
-#include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexo {

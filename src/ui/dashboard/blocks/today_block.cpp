@@ -15,27 +15,14 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
 
-#include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListView>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPainterPath>
-#include <QPixmapCache>
 #include <QPointer>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
-#include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace vexo {

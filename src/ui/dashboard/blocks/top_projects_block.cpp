@@ -9,8 +9,6 @@
 #include "ui/kit/icons.h"
 #include "ui/widgets/empty_state.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -18,10 +16,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace vexo {

@@ -6,8 +6,6 @@
 #include "services/store_stats.h"
 #include "ui/dashboard/blocks/column_block.h"
 
-#include <QJsonArray>
-#include <QTimer>
 #include <QWidget>
 
 namespace vexo {
