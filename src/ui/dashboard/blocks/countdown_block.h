@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QTimer>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 namespace vexo {
 
@@ -15,7 +16,8 @@ public:
     explicit CountdownBlock(QWidget *parent = nullptr);
     void apply(const SnapshotPtr &s) override;
     void show(const QString &stored);
-    void edit();
+    // The date picker, then what is counted down to; ends when they closed.
+    QCoro::Task<> edit();
 
 protected:
     void rebuild() override;
