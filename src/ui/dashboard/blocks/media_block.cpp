@@ -9,7 +9,6 @@
 #include "ui/editors/text_prompt.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"
-#include "ui/kit/tinted_label.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
