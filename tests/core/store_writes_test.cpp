@@ -76,7 +76,7 @@ const QList<NamedWrite> &namedWrites()
                  ops::saveTemplate(db, std::nullopt, QStringLiteral("T"), QStringLiteral("note"), QStringLiteral("x")));
          },
          {QStringLiteral("templates")}},
-        {"deleteTemplate", [](AppDb &db) { return ops::deleteTemplate(db, 1); }, {QStringLiteral("templates")}},
+        {"deleteTemplate", [](AppDb &db) { return done(ops::deleteTemplate(db, 1)); }, {QStringLiteral("templates")}},
         {"addProjectFile",
          [](AppDb &db) {
              return ops::addProjectFile(db, 1, QStringLiteral("plan.pdf"), QStringLiteral("/tmp/plan.pdf"));
@@ -168,7 +168,7 @@ TEST_F(StoreNoticeNames, NameWhatSQLiteSawTheJobWrite)
          [](AppDb &db) { return ops::toggleHabitDay(db, 7, QStringLiteral("2026-03-14")); },
          {QStringLiteral("habit_log/7")}},
         {"a delete that found no row",
-         [](AppDb &db) { return ops::deleteTemplate(db, 999); },
+         [](AppDb &db) { return done(ops::deleteTemplate(db, 999)); },
          {QStringLiteral("templates")}},
     };
     for (const auto &c : cases) {

@@ -3,32 +3,48 @@
 // and Undo brings back every row the delete took, and a project file's document, which stays on
 // disk while the Undo is offered and goes once the message has gone unused.
 #include "core/app_db.h"
+#include "core/ops/collection_ops.h"
 #include "core/ops/finance_ops.h"
+#include "core/ops/launcher_ops.h"
 #include "core/ops/note_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/ops/workout_ops.h"
+#include "services/error_log.h"
 #include "support/case_name.h"
 #include "tracking/tracking_test_util.h"
+#include "ui/backlog/backlog_game_dialog.h"
+#include "ui/backlog/book_edit_dialog.h"
+#include "ui/backlog/films/film_editor.h"
 #include "ui/editors/editor_frame.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/todo_dialog.h"
+#include "ui/finances/debt_editor.h"
 #include "ui/finances/entry_editor.h"
+#include "ui/focus/focus_screen.h"
+#include "ui/gaming/game_edit_dialog.h"
 #include "ui/goals/goal_card.h"
 #include "ui/goals/goals_screen.h"
 #include "ui/journal/journal_data.h"
 #include "ui/journal/journal_earlier.h"
 #include "ui/journal/journal_screen.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/projects/build_dialog.h"
 #include "ui/projects/project_files_panel.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/screen_test.h"
+#include "ui/settings/settings_screen.h"
+#include "ui/settings/template_list.h"
+#include "ui/settings/templates_card.h"
 #include "ui/shots.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/widgets/action_snack.h"
 #include "ui/widgets/undo_delete.h"
+#include "ui/workout/routine_row.h"
+#include "ui/workout/workout_screen.h"
 
 #include <QDir>
 #include <QFile>
@@ -87,6 +103,38 @@ template <typename T>
 T stored(QCoro::Task<T> task)
 {
     return blockOn(std::move(task));
+}
+
+// Shows `screen` over the stage's host, kept by the stage.
+template <typename S>
+S *showOnStage(Stage &stage, std::unique_ptr<S> screen)
+{
+    screen->resize(stage.host->size());
+    screen->show();
+    S *shown = screen.get();
+    stage.screen = std::move(screen);
+    return shown;
+}
+
+// The button whose tooltip is `tip` inside `root`, once it shows; null when it never did.
+QToolButton *buttonTipped(QWidget *root, const QString &tip)
+{
+    QToolButton *found = nullptr;
+    waitFor([&] {
+        for (QToolButton *b : root->findChildren<QToolButton *>())
+            if (b->toolTip() == tip && b->isVisible())
+                found = b;
+        return found != nullptr;
+    });
+    return found;
+}
+
+Project storedProject()
+{
+    Project p;
+    p.name = QStringLiteral("Lantern");
+    p.id = stored(ops::saveProject(AppDb::instance(), p));
+    return p;
 }
 
 const QList<UndoCase> kDeletes = {
@@ -210,6 +258,120 @@ const QList<UndoCase> kDeletes = {
          QTest::mouseClick(del, Qt::LeftButton);
      },
      QStringLiteral("Deleted \"Beta\""), QStringLiteral("SELECT COUNT(*) FROM goal_milestones"), 1},
+    // A build with the to-do that names it: the to-do stays, and the Undo names the build again.
+    {"build",
+     [] {
+         const Project p = storedProject();
+         AppBuild b;
+         b.projectId = *p.id;
+         b.version = QStringLiteral("1.4.0");
+         const qint64 id = stored(ops::saveBuild(AppDb::instance(), b));
+         Todo t;
+         t.title = QStringLiteral("Ship the fix");
+         t.projectId = p.id;
+         t.buildId = id;
+         stored(ops::saveTodo(AppDb::instance(), t));
+     },
+     [](Stage &s) {
+         const Project p = stored(ops::projects(AppDb::instance())).first();
+         const AppBuild b = stored(ops::buildsFor(AppDb::instance(), *p.id)).first();
+         pressDelete(s, showBuildDialog(s.host, b, p, {}, {}));
+     },
+     QStringLiteral("Deleted \"v1.4.0\""),
+     QStringLiteral("SELECT (SELECT COUNT(*) FROM builds) + (SELECT COUNT(*) FROM todos WHERE buildId IS NOT NULL)"),
+     2},
+    {"book",
+     [] {
+         Book b;
+         b.title = QStringLiteral("Dune");
+         stored(ops::saveBook(AppDb::instance(), b));
+     },
+     [](Stage &s) {
+         const Book b = stored(ops::books(AppDb::instance())).first();
+         pressDelete(s, dropResult(runModal(new BookEditDialog(s.host, b))));
+     },
+     QStringLiteral("Deleted \"Dune\""), QStringLiteral("SELECT COUNT(*) FROM books"), 1},
+    {"film",
+     [] {
+         MediaItem m;
+         m.name = QStringLiteral("Alien");
+         stored(ops::saveMediaItem(AppDb::instance(), m));
+     },
+     [](Stage &s) {
+         const MediaItem m = stored(ops::media(AppDb::instance())).first();
+         pressDelete(s, dropResult(runFilmEditor(s.host, m)));
+     },
+     QStringLiteral("Deleted \"Alien\""), QStringLiteral("SELECT COUNT(*) FROM media"), 1},
+    {"backlog_game",
+     [] {
+         BacklogGame g;
+         g.name = QStringLiteral("Outer Wilds");
+         stored(ops::saveBacklogGame(AppDb::instance(), g));
+     },
+     [](Stage &s) { pressDelete(s, editBacklogGame(s.host, stored(ops::backlog(AppDb::instance())).first())); },
+     QStringLiteral("Deleted \"Outer Wilds\""), QStringLiteral("SELECT COUNT(*) FROM backlog"), 1},
+    {"launcher",
+     [] {
+         Launcher l;
+         l.name = QStringLiteral("Doom");
+         l.target = QStringLiteral("/usr/games/doom");
+         stored(ops::saveLauncher(AppDb::instance(), l));
+     },
+     [](Stage &s) { pressDelete(s, editGame(s.host, stored(ops::launchers(AppDb::instance())).first())); },
+     QStringLiteral("Deleted \"Doom\""), QStringLiteral("SELECT COUNT(*) FROM launchers"), 1},
+    {"debt",
+     [] {
+         DebtItem d;
+         d.name = QStringLiteral("Car loan");
+         d.original = 12000;
+         d.remaining = 8000;
+         stored(ops::saveDebt(AppDb::instance(), d));
+     },
+     [](Stage &s) { pressDelete(s, editFinDebt(s.host, stored(ops::debts(AppDb::instance())).first())); },
+     QStringLiteral("Deleted \"Car loan\""), QStringLiteral("SELECT COUNT(*) FROM debts"), 1},
+    {"focus_session",
+     [] {
+         FocusSession f(25);
+         f.startedAt = QDateTime(kToday, QTime(18, 0));
+         f.label = QStringLiteral("Reading");
+         stored(ops::saveFocusSession(AppDb::instance(), f));
+     },
+     [](Stage &s) {
+         FocusScreen *screen = showOnStage(s, std::make_unique<FocusScreen>(s.host));
+         QToolButton *del = buttonTipped(screen, QStringLiteral("Delete session"));
+         ASSERT_NE(del, nullptr);
+         QTest::mouseClick(del, Qt::LeftButton);
+     },
+     QStringLiteral("Deleted \"Reading\""), QStringLiteral("SELECT COUNT(*) FROM focus_sessions"), 1},
+    {"routine_item",
+     [] {
+         Exercise e;
+         e.name = QStringLiteral("Bench press");
+         e.custom = true;
+         RoutineItem i;
+         i.exerciseId = stored(ops::saveExercise(AppDb::instance(), e));
+         stored(ops::saveRoutineItem(AppDb::instance(), i));
+     },
+     [](Stage &s) {
+         WorkoutScreen *screen = showOnStage(s, std::make_unique<WorkoutScreen>(s.host));
+         ASSERT_TRUE(waitFor([&] { return screen->rows().size() == 1; }));
+         QToolButton *del = screen->rows().first()->action(QStringLiteral("remove"));
+         ASSERT_NE(del, nullptr);
+         QTest::mouseClick(del, Qt::LeftButton);
+     },
+     QStringLiteral("Deleted \"Bench press\""), QStringLiteral("SELECT COUNT(*) FROM routine_items"), 1},
+    {"template",
+     [] {
+         stored(ops::saveTemplate(AppDb::instance(), std::nullopt, QStringLiteral("Weekly review"),
+                                  QStringLiteral("todos"), QStringLiteral("Inbox zero")));
+     },
+     [](Stage &s) {
+         SettingsScreen *page = showOnStage(s, std::make_unique<SettingsScreen>(s.host));
+         TemplatesCard *card = nullptr;
+         ASSERT_TRUE(waitFor([&] { return (card = page->findChild<TemplatesCard *>()) && card->rows().size() == 1; }));
+         Q_EMIT card->list()->deleteRequested(0);
+     },
+     QStringLiteral("Deleted \"Weekly review\""), QStringLiteral("SELECT COUNT(*) FROM templates"), 1},
     {"project_file",
      [] {
          Project p;

@@ -46,7 +46,10 @@ QCoro::Task<qint64> ops::saveBacklogGameChanges(AppDb &db, BacklogGame loaded, B
     co_return co_await ops::saveChanges(db, kBacklog, std::move(loaded), std::move(edited), Notice::row);
 }
 
-QCoro::Task<> ops::deleteBacklogGame(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBacklog, id, Notice::row); }
+QCoro::Task<RemovedRows> ops::deleteBacklogGame(AppDb &db, qint64 id)
+{
+    return ops::removeRecord(db, kBacklog, id, true);
+}
 
 QCoro::Task<QList<MediaItem>> ops::media(AppDb &db)
 {
@@ -68,7 +71,7 @@ QCoro::Task<qint64> ops::saveMediaChanges(AppDb &db, MediaItem loaded, MediaItem
     co_return co_await ops::saveChanges(db, kMedia, std::move(loaded), std::move(edited), Notice::row);
 }
 
-QCoro::Task<> ops::deleteMediaItem(AppDb &db, qint64 id) { co_await ops::deleteById(db, kMedia, id, Notice::row); }
+QCoro::Task<RemovedRows> ops::deleteMediaItem(AppDb &db, qint64 id) { return ops::removeRecord(db, kMedia, id, true); }
 
 QCoro::Task<QList<Book>> ops::books(AppDb &db)
 {
@@ -90,6 +93,6 @@ QCoro::Task<qint64> ops::saveBookChanges(AppDb &db, Book loaded, Book edited)
     co_return co_await ops::saveChanges(db, kBooks, std::move(loaded), std::move(edited), Notice::row);
 }
 
-QCoro::Task<> ops::deleteBook(AppDb &db, qint64 id) { co_await ops::deleteById(db, kBooks, id, Notice::row); }
+QCoro::Task<RemovedRows> ops::deleteBook(AppDb &db, qint64 id) { return ops::removeRecord(db, kBooks, id, true); }
 
 } // namespace vexo

@@ -162,7 +162,7 @@ QCoro::Task<qint64> ops::saveDebt(AppDb &db, DebtItem debt, std::optional<DebtIt
     return ops::saveEdit(db, kDebts, std::move(debt), std::move(loaded));
 }
 
-QCoro::Task<> ops::deleteDebt(AppDb &db, qint64 id) { co_await ops::deleteById(db, kDebts, id); }
+QCoro::Task<RemovedRows> ops::deleteDebt(AppDb &db, qint64 id) { return ops::removeRecord(db, kDebts, id); }
 
 QCoro::Task<QList<NetWorthSnapshot>> ops::netWorthSnapshots(AppDb &db)
 {

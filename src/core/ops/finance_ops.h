@@ -39,7 +39,7 @@ QCoro::Task<> deleteFinProfile(AppDb &db, qint64 id, bool deselect = false);
 QCoro::Task<QList<DebtItem>> debts(AppDb &db); // largest remaining first
 // With `loaded` (the record as its editor opened it) only what the edit changed is written.
 QCoro::Task<qint64> saveDebt(AppDb &db, DebtItem debt, std::optional<DebtItem> loaded = std::nullopt);
-QCoro::Task<> deleteDebt(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteDebt(AppDb &db, qint64 id); // answered for the Undo
 
 QCoro::Task<QList<NetWorthSnapshot>> netWorthSnapshots(AppDb &db);
 // One row per month, named "nws:<month>" on every device; advances no counter. Answers the

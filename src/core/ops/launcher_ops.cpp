@@ -3,7 +3,6 @@
 #include "core/app_db.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -25,11 +24,6 @@ QCoro::Task<qint64> ops::saveLauncher(AppDb &db, Launcher launcher, std::optiona
     return ops::saveEdit(db, kTable, std::move(launcher), std::move(loaded));
 }
 
-QCoro::Task<> ops::deleteLauncher(AppDb &db, qint64 id)
-{
-    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM launchers WHERE id = ?"), {id}); });
-    co_await job;
-    bumpTables(db, {kTable});
-}
+QCoro::Task<RemovedRows> ops::deleteLauncher(AppDb &db, qint64 id) { return ops::removeRecord(db, kTable, id); }
 
 } // namespace vexo

@@ -61,17 +61,7 @@ QCoro::Task<QList<AppBuild>> ops::buildsFor(AppDb &db, qint64 projectId)
 
 QCoro::Task<qint64> ops::saveBuild(AppDb &db, AppBuild build) { return ops::saveRecord(db, kBuilds, std::move(build)); }
 
-QCoro::Task<> ops::deleteBuild(AppDb &db, qint64 id)
-{
-    auto job = db.run([id](Sql &sql) {
-        Transaction tx(sql);
-        sql.exec(QStringLiteral("UPDATE todos SET buildId = NULL WHERE buildId = ?"), {id});
-        sql.exec(QStringLiteral("DELETE FROM builds WHERE id = ?"), {id});
-        tx.commit();
-    });
-    co_await job;
-    bumpTables(db, {kBuilds, QStringLiteral("todos")});
-}
+QCoro::Task<RemovedRows> ops::deleteBuild(AppDb &db, qint64 id) { return ops::removeRecord(db, kBuilds, id); }
 
 QCoro::Task<QList<QVariantMap>> ops::templates(AppDb &db)
 {
@@ -95,11 +85,9 @@ QCoro::Task<qint64> ops::saveTemplate(AppDb &db, std::optional<qint64> id, QStri
     co_return saved;
 }
 
-QCoro::Task<> ops::deleteTemplate(AppDb &db, qint64 id)
+QCoro::Task<RemovedRows> ops::deleteTemplate(AppDb &db, qint64 id)
 {
-    auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM templates WHERE id = ?"), {id}); });
-    co_await job;
-    bumpTables(db, {QStringLiteral("templates")});
+    return ops::removeRecord(db, QStringLiteral("templates"), id);
 }
 
 QCoro::Task<QString> ops::applyTemplate(AppDb &db, QVariantMap tmpl)

@@ -264,6 +264,12 @@ RemovedRows ops::detail::takeRecord(Sql &sql, const QString &table, qint64 id)
         for (const char *child : {"todos", "notes", "reminders", "builds", "project_files"})
             take(QString::fromLatin1(child), QStringLiteral("projectId = ?"), byId);
         take(QStringLiteral("attachments"), QStringLiteral("entityType = 'project' AND entityId = ?"), byId);
+    } else if (table == QLatin1String("builds")) {
+        for (const Row &r : sql.query(QStringLiteral("SELECT id FROM todos WHERE buildId = ?"), byId))
+            removed.relinks.append(
+                {QStringLiteral("todos"), QStringLiteral("buildId"), r.integer(u"id"), QStringLiteral("builds"), id});
+        sql.exec(QStringLiteral("UPDATE todos SET buildId = NULL WHERE buildId = ?"), byId);
+        take(table, QStringLiteral("id = ?"), byId);
     } else if (table == QLatin1String("project_files")) {
         keepFiles(QStringLiteral("id = ?"), byId);
         take(table, QStringLiteral("id = ?"), byId);
@@ -279,7 +285,7 @@ RemovedRows ops::detail::takeRecord(Sql &sql, const QString &table, qint64 id)
     return removed;
 }
 
-QCoro::Task<RemovedRows> ops::removeRecord(AppDb &db, QString table, qint64 id)
+QCoro::Task<RemovedRows> ops::removeRecord(AppDb &db, QString table, qint64 id, bool rowNotice)
 {
     auto job = db.run([table, id](Sql &sql) {
         Transaction tx(sql);
@@ -289,8 +295,8 @@ QCoro::Task<RemovedRows> ops::removeRecord(AppDb &db, QString table, qint64 id)
     });
     RemovedRows removed = co_await job;
     QStringList touched = removed.tableNames();
-    if (!touched.contains(table))
-        touched.prepend(table);
+    touched.removeAll(table);
+    touched.prepend(rowNotice ? table + u'/' + QString::number(id) : table);
     bumpTables(db, touched);
     co_return removed;
 }

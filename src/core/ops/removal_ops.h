@@ -74,8 +74,10 @@ RestoreResult restoreRows(Sql &sql, const RemovedRows &removed);
 RemovedRows takeRecord(Sql &sql, const QString &table, qint64 id);
 } // namespace detail
 
-// Deletes one record with what belongs to it, answered for the Undo, in one transaction.
-QCoro::Task<RemovedRows> removeRecord(AppDb &db, QString table, qint64 id);
+// Deletes one record with what belongs to it, answered for the Undo, in one transaction. With
+// `rowNotice` the change notice names the record's own row ("books/<id>") in place of its table,
+// for the lists that read again only the rows named.
+QCoro::Task<RemovedRows> removeRecord(AppDb &db, QString table, qint64 id, bool rowNotice = false);
 
 } // namespace ops
 

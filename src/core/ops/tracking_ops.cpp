@@ -26,16 +26,6 @@ std::optional<JournalEntry> journalForDay(Sql &sql, const QString &day)
     return found.first();
 }
 
-// One delete by id, then the counters.
-QCoro::Task<> deleteAndBump(AppDb &db, QString table, qint64 id)
-{
-    auto job = db.run([table, id](Sql &sql) {
-        sql.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
-    });
-    co_await job;
-    bumpTables(db, {table});
-}
-
 } // namespace
 
 // ---- habits ----
@@ -283,6 +273,6 @@ QCoro::Task<qint64> ops::saveFocusSession(AppDb &db, FocusSession session)
     return ops::saveRecord(db, kFocus, std::move(session));
 }
 
-QCoro::Task<> ops::deleteFocusSession(AppDb &db, qint64 id) { co_await deleteAndBump(db, kFocus, id); }
+QCoro::Task<RemovedRows> ops::deleteFocusSession(AppDb &db, qint64 id) { return ops::removeRecord(db, kFocus, id); }
 
 } // namespace vexo

@@ -59,7 +59,7 @@ QCoro::Task<QList<FocusSession>> focusSessions(AppDb &db, std::optional<QDateTim
 // The newest `recent` sessions and those that may have started at or after `since`.
 QCoro::Task<FocusReads> readFocus(AppDb &db, QDateTime since, int recent);
 QCoro::Task<qint64> saveFocusSession(AppDb &db, FocusSession session);
-QCoro::Task<> deleteFocusSession(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteFocusSession(AppDb &db, qint64 id); // answered for the Undo
 } // namespace ops
 
 } // namespace vexo

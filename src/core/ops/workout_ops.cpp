@@ -106,16 +106,19 @@ QCoro::Task<qint64> ops::saveRoutineItem(AppDb &db, RoutineItem item)
     co_return saved;
 }
 
-QCoro::Task<> ops::deleteRoutineItem(AppDb &db, qint64 id)
+QCoro::Task<RemovedRows> ops::deleteRoutineItem(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) {
+        RemovedRows removed;
         Transaction tx(sql);
-        sql.exec(QStringLiteral("DELETE FROM routine_items WHERE id = ?"), {id});
+        ops::detail::takeRows(sql, removed, kRoutine, QStringLiteral("id = ?"), {id});
         const bool since = keepRoutineSince(sql);
         tx.commit();
-        return since;
+        return std::make_pair(std::move(removed), since);
     });
-    bumpTables(db, routineTables(co_await job));
+    auto [removed, since] = co_await job;
+    bumpTables(db, routineTables(since));
+    co_return removed;
 }
 
 QCoro::Task<QSet<QString>> ops::workoutDays(AppDb &db)

@@ -36,7 +36,7 @@ QCoro::Task<QList<RoutineItem>> routineItems(AppDb &db);
 // The routine's writes also keep the day each routine day got its first item (today for a day
 // that had none), and drop it for a day left without items.
 QCoro::Task<qint64> saveRoutineItem(AppDb &db, RoutineItem item);
-QCoro::Task<> deleteRoutineItem(AppDb &db, qint64 id);
+QCoro::Task<RemovedRows> deleteRoutineItem(AppDb &db, qint64 id); // answered for the Undo
 
 QCoro::Task<QSet<QString>> workoutDays(AppDb &db);
 QCoro::Task<> toggleWorkoutDay(AppDb &db, QString day);

@@ -188,8 +188,8 @@ QCoro::Task<> BacklogGameDialog::remove()
 {
     if (!m_game || !m_game->id)
         co_return;
-    auto job = commit([id = *m_game->id] { return ops::deleteBacklogGame(AppDb::instance(), id); },
-                      QStringLiteral("Could not delete the game"));
+    auto job = commitDelete([id = *m_game->id] { return ops::deleteBacklogGame(AppDb::instance(), id); },
+                            QStringLiteral("Could not delete the game"), m_game->name);
     co_await std::move(job);
 }
 

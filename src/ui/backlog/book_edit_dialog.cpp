@@ -194,8 +194,8 @@ QCoro::Task<> BookEditDialog::remove()
 {
     if (!m_book.id)
         co_return;
-    auto job = commit([id = *m_book.id] { return ops::deleteBook(AppDb::instance(), id); },
-                      QStringLiteral("Could not delete the book"));
+    auto job = commitDelete([id = *m_book.id] { return ops::deleteBook(AppDb::instance(), id); },
+                            QStringLiteral("Could not delete the book"), m_book.title);
     co_await std::move(job);
 }
 

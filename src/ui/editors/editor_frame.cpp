@@ -6,6 +6,7 @@
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -564,6 +565,20 @@ QCoro::Task<bool> EditorFrame::commitSave(std::function<QCoro::Task<qint64>()> s
                               saved(*id);
                       });
     co_return co_await std::move(job);
+}
+
+QCoro::Task<bool> EditorFrame::commitDelete(std::function<QCoro::Task<RemovedRows>()> deleting, QString failure,
+                                            QString name, std::function<void()> saved, int result)
+{
+    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
+    QPointer<QWidget> anchor(parentWidget());
+    auto removed = std::make_shared<RemovedRows>();
+    auto job = commit([deleting = std::move(deleting), removed] { return keepRemoved(deleting(), removed); },
+                      std::move(failure), std::move(saved), result);
+    const bool ok = co_await std::move(job);
+    if (ok)
+        showUndoDelete(anchor, name, std::move(*removed)); // without a window the kept files go now
+    co_return ok;
 }
 
 } // namespace vexo

@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+struct RemovedRows;
 enum class ButtonKind;
 enum class VColor;
 
@@ -136,6 +137,12 @@ public:
     QCoro::Task<bool> saveChanges() override;
     // What the dialog shows now counts as what it opened with.
     void markUnchanged();
+
+    // The one-click delete of the record the editor shows, as commit runs a write: once it
+    // succeeded the dialog closes and the window below it offers the Undo of everything the
+    // delete took ("Deleted "<name>"", showUndoDelete).
+    QCoro::Task<bool> commitDelete(std::function<QCoro::Task<RemovedRows>()> deleting, QString failure, QString name,
+                                   std::function<void()> saved = {}, int result = QDialog::Accepted);
 
     // As `result`: the write succeeded but the dialog has more to do before it closes itself.
     static constexpr int kKeepOpen = -1;

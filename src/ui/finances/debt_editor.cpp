@@ -105,8 +105,8 @@ QCoro::Task<> FinDebtEditor::remove()
 {
     if (!m_existing || !m_debt.id || m_busy)
         co_return;
-    auto job = commit([id = *m_debt.id] { return ops::deleteDebt(AppDb::instance(), id); },
-                      QStringLiteral("Could not delete the debt"));
+    auto job = commitDelete([id = *m_debt.id] { return ops::deleteDebt(AppDb::instance(), id); },
+                            QStringLiteral("Could not delete the debt"), m_debt.name);
     co_await std::move(job);
 }
 

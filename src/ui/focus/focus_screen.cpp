@@ -15,6 +15,7 @@
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,15 +56,9 @@ FocusScreen::FocusScreen(QWidget *parent, FocusService *service)
     m_stats = new FocusStats;
     connect(m_timer, &FocusTimerCard::finishRequested, this, [this] { runLogged(finish()); });
     connect(m_timer, &FocusTimerCard::manageProfiles, this, [this] { runLogged(manageProfiles()); });
-    connect(m_stats, &FocusStats::removeSession, this, [this](qint64 id) {
-        runLogged([](QPointer<FocusScreen> self, qint64 id) -> QCoro::Task<> {
-            try {
-                co_await ops::deleteFocusSession(AppDb::instance(), id);
-            } catch (const std::exception &e) {
-                if (self)
-                    showSnack(self, QStringLiteral("Couldn't delete the session: %1").arg(errorText(e)));
-            }
-        }(this, id));
+    connect(m_stats, &FocusStats::removeSession, this, [this](qint64 id, const QString &name) {
+        runLogged(deleteWithUndo(this, QStringLiteral("Couldn't delete the session"),
+                                 ops::deleteFocusSession(AppDb::instance(), id), {}, name));
     });
     connect(&m_service, &FocusService::changed, m_timer, &FocusTimerCard::refresh);
 

@@ -178,6 +178,7 @@ void FocusStats::showSessions(const FocusSnapshot &snap, bool wide)
             return;
         clear(m_sessionCol);
         m_sessions.clear();
+        m_held.clear();
         auto *none =
             shapedLabel(QStringLiteral("No sessions yet — start the timer and get one on the board."), TextRole::faint);
         none->setWordWrap(true);
@@ -201,23 +202,52 @@ void FocusStats::showSessions(const FocusSnapshot &snap, bool wide)
         QWidget *row = kept.take(key);
         shown.append({key, row ? row : sessionRow(s, snap.projects, wide)});
     }
+    const bool holding = underMouse();
     for (QWidget *gone : std::as_const(kept)) {
+        if (holding) {
+            QSizePolicy keep = gone->sizePolicy();
+            keep.setRetainSizeWhenHidden(true);
+            gone->setSizePolicy(keep);
+            gone->hide();
+            m_held << gone;
+            continue;
+        }
         m_sessionCol->removeWidget(gone);
         gone->hide();
         gone->deleteLater();
     }
     // Only the rows out of place are moved (a new session goes in at the top): the others keep
-    // their layout items and with them their measured sizes.
-    for (int i = 0; i < shown.size(); ++i) {
-        QWidget *row = shown[i].second;
-        if (QLayoutItem *at = m_sessionCol->itemAt(i); at && at->widget() == row)
+    // their layout items and with them their measured sizes. Held places are passed over.
+    int at = 0;
+    for (const auto &[key, row] : std::as_const(shown)) {
+        while (QLayoutItem *item = m_sessionCol->itemAt(at)) {
+            if (!m_held.contains(item->widget()))
+                break;
+            ++at;
+        }
+        if (QLayoutItem *item = m_sessionCol->itemAt(at); item && item->widget() == row) {
+            ++at;
             continue;
-        if (const int was = m_sessionCol->indexOf(row); was >= 0)
+        }
+        if (const int was = m_sessionCol->indexOf(row); was >= 0) {
             delete m_sessionCol->takeAt(was);
-        m_sessionCol->insertWidget(i, row);
+            if (was < at)
+                --at;
+        }
+        m_sessionCol->insertWidget(at++, row);
     }
     m_sessions = std::move(shown);
     m_sessionRows = int(m_sessions.size());
+}
+
+void FocusStats::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    for (QWidget *held : std::as_const(m_held)) {
+        m_sessionCol->removeWidget(held);
+        held->deleteLater();
+    }
+    m_held.clear();
 }
 
 QWidget *FocusStats::sessionRow(const FocusSession &s, const FocusProjects &projects, bool wide)
@@ -244,7 +274,7 @@ QWidget *FocusStats::sessionRow(const FocusSession &s, const FocusProjects &proj
     rl->addLayout(text, 1);
     auto *del = vIconButton(QStringLiteral("close"), 16, QStringLiteral("Delete session"));
     const qint64 id = s.id.value_or(0);
-    connect(del, &QToolButton::clicked, this, [this, id] { Q_EMIT removeSession(id); });
+    connect(del, &QToolButton::clicked, this, [this, id, title] { Q_EMIT removeSession(id, title); });
     rl->addWidget(del);
     return row;
 }

@@ -20,7 +20,10 @@ public:
     int sessionRows() const { return m_sessionRows; }
 
 Q_SIGNALS:
-    void removeSession(qint64 id);
+    void removeSession(qint64 id, const QString &name);
+
+protected:
+    void leaveEvent(QEvent *event) override;
 
 private:
     struct GroupRow {
@@ -45,6 +48,9 @@ private:
     QStringList m_groupNames;
     QList<QPair<QString, QWidget *>> m_sessions; // by what the row shows, in order
     QWidget *m_noSessions = nullptr;
+    // Rows of sessions deleted while the pointer is on the list: hidden in their places until it
+    // leaves, so that the next row's delete button does not slide under it.
+    QList<QWidget *> m_held;
 };
 
 } // namespace vexo

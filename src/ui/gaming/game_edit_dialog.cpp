@@ -79,8 +79,9 @@ QCoro::Task<> GameEditDialog::remove()
 {
     if (!m_launcher || !m_launcher->id)
         co_return;
-    auto job = commit([id = *m_launcher->id] { return ops::deleteLauncher(AppDb::instance(), id); },
-                      QStringLiteral("Could not delete the game"), [this] { m_deleted = true; });
+    auto job =
+        commitDelete([id = *m_launcher->id] { return ops::deleteLauncher(AppDb::instance(), id); },
+                     QStringLiteral("Could not delete the game"), m_launcher->name, [this] { m_deleted = true; });
     co_await std::move(job);
 }
 

@@ -26,6 +26,7 @@
 #include "ui/widgets/role_label.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -328,13 +329,9 @@ QCoro::Task<> GamingScreen::runMenuAction(qint64 id, QString value)
         auto pending47 = editGame(this, l);
         co_await std::move(pending47);
     } else if (value == QLatin1String("remove")) {
-        try {
-            auto pending48 = ops::deleteLauncher(AppDb::instance(), id);
-            co_await std::move(pending48);
-        } catch (const std::exception &e) {
-            if (self)
-                showSnack(this, QStringLiteral("Could not remove %1: %2").arg(l.name, errorText(e)), 4000);
-        }
+        auto removing = deleteWithUndo(this, QStringLiteral("Could not remove ") + l.name,
+                                       ops::deleteLauncher(AppDb::instance(), id), {}, l.name);
+        co_await std::move(removing);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vexo {
 
@@ -51,7 +52,8 @@ QLabel *elided(const QString &text, QWidget *parent = nullptr)
 
 } // namespace
 
-GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime &now, bool expanded, QWidget *parent)
+GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime &now, bool expanded,
+                   const QList<HeldPlace> &held, QWidget *parent)
     : QFrame(parent), m_id(goal.id.value_or(0)), m_expanded(expanded)
 {
     setObjectName(QStringLiteral("goalCard"));
@@ -140,11 +142,37 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
     connect(m_status, &QPushButton::clicked, this, [this, active] { Q_EMIT setDone(m_id, active); });
     actions->addWidget(m_status);
     auto *pencil = vIconButton(QStringLiteral("edit"), 18, QStringLiteral("Edit goal"));
+    pencil->setObjectName(QStringLiteral("goalEdit"));
     connect(pencil, &QToolButton::clicked, this, [this] { Q_EMIT edit(m_id); });
     actions->addWidget(pencil);
+    // A milestone added or deleted moves the action line by one row, so a row's close button
+    // keeps to the line's empty middle: right of "Milestone" and left of the status and the
+    // pencil, where the click before (on one of those) cannot have been.
+    const int leftKeep = add->sizeHint().width() + actions->spacing() + 8;
     const int rightKeep = m_status->sizeHint().width() + pencil->sizeHint().width() + 2 * actions->spacing() + 8;
+    QList<HeldPlace> places = held;
+    std::sort(places.begin(), places.end(), [](const HeldPlace &x, const HeldPlace &y) { return x.index < y.index; });
+    const auto keepPlace = [&](int index) {
+        while (!places.isEmpty() && places.first().index == index) {
+            auto *hole = new QWidget;
+            hole->setFixedHeight(places.first().height);
+            more->addWidget(hole);
+            m_holes << hole;
+            places.removeFirst();
+            ++index;
+        }
+        return index;
+    };
+    int index = keepPlace(0);
     for (const GoalMilestone &m : milestones) {
-        auto *row = new QHBoxLayout;
+        auto *line = new QWidget;
+        line->setObjectName(QStringLiteral("goalMilestoneRow"));
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *lead = new QWidget;
+        lead->setMinimumWidth(leftKeep);
+        auto *leadRow = new QHBoxLayout(lead);
+        leadRow->setContentsMargins(0, 0, 0, 0);
         auto *tick = new QToolButton;
         tick->setAutoRaise(true);
         tick->setIcon(glyphIcon(m.done ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
@@ -152,27 +180,35 @@ GoalCard::GoalCard(const Goal &goal, const GoalsSnapshot &snap, const QDateTime 
         tick->setText(plainLabel(m.title));
         tick->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         tick->setObjectName(QStringLiteral("goalMilestone"));
+        // A long title is cut rather than pushing the close button under the status and pencil.
+        tick->setMinimumWidth(60);
+        tick->setToolTip(m.title);
         tick->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;background:transparent;font-size:13px;%2}")
                                 .arg((m.done ? Vexo::faint : Vexo::text).name(),
                                      m.done ? QStringLiteral("text-decoration:line-through;") : QString()));
         connect(tick, &QToolButton::clicked, this, [this, m] { Q_EMIT toggleMilestone(m); });
-        row->addWidget(tick, 0, Qt::AlignLeft);
+        leadRow->addWidget(tick, 0, Qt::AlignLeft);
         if (!m.dueDate.isEmpty()) {
             auto *due = shapedLabel(m.dueDate, TextRole::faint);
             setCssFont(due, vFont(10));
-            row->addWidget(due);
+            leadRow->addWidget(due);
         }
+        leadRow->addStretch(1);
+        row->addWidget(lead);
         auto *del = vIconButton(QStringLiteral("close"), 14, QStringLiteral("Delete milestone"));
         del->setObjectName(QStringLiteral("goalMilestoneDelete"));
         const qint64 mid = m.id.value_or(0);
-        connect(del, &QToolButton::clicked, this, [this, mid] { Q_EMIT removeMilestone(mid); });
+        connect(del, &QToolButton::clicked, this, [this, mid, line, at = index] {
+            Q_EMIT removeMilestone(mid, {at, line->height()});
+        });
         row->addWidget(del);
-        row->addStretch(0);
-        // The close button never lies under the action line's right-hand buttons: a milestone
-        // added or deleted moves that line, and a click meant for the pencil must not land here.
+        row->addStretch(1);
         row->addSpacing(rightKeep);
-        more->addLayout(row);
+        more->addWidget(line);
+        index = keepPlace(index + 1);
     }
+    while (!places.isEmpty()) // places past the last row
+        keepPlace(places.first().index);
     more->addLayout(actions);
     col->addWidget(m_more);
     m_more->setVisible(m_expanded);
@@ -184,6 +220,13 @@ void GoalCard::setExpanded(bool expanded)
     m_expanded = expanded;
     m_more->setVisible(expanded);
     Q_EMIT toggled(m_id, expanded);
+}
+
+void GoalCard::freeHeldPlaces()
+{
+    for (QWidget *hole : std::as_const(m_holes))
+        hole->hide();
+    m_holes.clear();
 }
 
 void GoalCard::mouseReleaseEvent(QMouseEvent *e)

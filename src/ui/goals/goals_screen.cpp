@@ -22,6 +22,7 @@
 #include "ui/widgets/show_snack.h"
 #include "ui/widgets/undo_delete.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,6 +84,7 @@ GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
     el->addWidget(first, 0, Qt::AlignHCenter);
     el->addStretch(1);
     m_scroll = kit::scrollArea(nullptr, nullptr, true);
+    m_scroll->installEventFilter(this);
     m_reviewHolder = new QWidget;
     auto *rl = new QVBoxLayout(m_reviewHolder);
     rl->setContentsMargins(0, 0, 0, 0);
@@ -177,7 +179,8 @@ GoalsScreen::CardData GoalsScreen::cardData(const Goal &g, const QDateTime &now)
 
 GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now, QWidget *parent)
 {
-    auto *card = new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id), parent);
+    auto *card =
+        new GoalCard(g, *m_snap, now, g.id && m_expanded.contains(*g.id), m_held.value(g.id.value_or(0)), parent);
     connect(card, &GoalCard::toggled, this, [this](qint64 id, bool open) {
         if (open)
             m_expanded.insert(id);
@@ -189,7 +192,8 @@ GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now, QWidget *pa
         runLogged(
             write(QStringLiteral("Couldn't save the milestone"), dropResult(ops::saveMilestone(AppDb::instance(), m))));
     });
-    connect(card, &GoalCard::removeMilestone, this, [this](qint64 id) {
+    connect(card, &GoalCard::removeMilestone, this, [this, goal = g.id.value_or(0)](qint64 id, GoalCard::HeldPlace at) {
+        m_held[goal].append(at);
         runLogged(deleteWithUndo(this, QStringLiteral("Couldn't delete the milestone"),
                                  ops::deleteMilestone(AppDb::instance(), id), QStringLiteral("title")));
     });
@@ -203,6 +207,17 @@ GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now, QWidget *pa
             write(QStringLiteral("Couldn't save the goal"), dropResult(ops::saveGoal(AppDb::instance(), changed))));
     });
     return card;
+}
+
+bool GoalsScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The pointer left the list: the places held for deleted milestones close up.
+    if (watched == m_scroll && event->type() == QEvent::Leave && !m_held.isEmpty()) {
+        m_held.clear();
+        for (const ShownCard &shown : std::as_const(m_shown))
+            shown.card->freeHeldPlaces();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void GoalsScreen::rebuild()

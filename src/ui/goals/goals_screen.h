@@ -2,8 +2,10 @@
 // milestone dialogs) and the Reviews tab, which holds a fresh ReviewPanel each time it opens.
 #pragma once
 
+#include "ui/goals/goal_card.h"
 #include "ui/goals/goals_data.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVariantMap>
 #include <QWidget>
@@ -45,6 +47,7 @@ Q_SIGNALS:
 
 protected:
     void resizeEvent(QResizeEvent *) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void rebuild();
@@ -73,6 +76,8 @@ private:
     bool m_showClosed = false;
     bool m_reviews = false;
     QSet<qint64> m_expanded;
+    // Per goal, the places of milestones deleted while the pointer stays on the list.
+    QHash<qint64, QList<GoalCard::HeldPlace>> m_held;
     QStringList m_groupLabels;
     QStringList m_layoutKeys; // the list's headings, cards and "more" lines, in order
     QList<ShownCard> m_shown; // the cards, in order

@@ -160,22 +160,8 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
         refresh();
     });
     // Leaving the section keeps today's text; Exit and the window's close ask about it.
-    QPointer<JournalScreen> self(this);
-    const int unsaved = ExitSteps::addUnsaved({
-        [self] { return self && self->dirty(); },
-        [] { return QStringLiteral("today's journal entry"); },
-        // A coroutine of its own: nothing it uses after a wait is a capture.
-        [self] {
-            return [](QPointer<JournalScreen> self) -> QCoro::Task<bool> {
-                if (!self)
-                    co_return true;
-                co_await self->save();
-                co_return self && !self->dirty(); // a failed save says why and keeps the text
-            }(self);
-        },
-        {},
-    });
-    connect(this, &QObject::destroyed, [unsaved] { ExitSteps::removeUnsaved(unsaved); });
+    ExitSteps::keepUnsaved(
+        this, QStringLiteral("today's journal entry"), [this] { return dirty(); }, [this] { return save(); });
 }
 
 void JournalScreen::apply(JournalSnapshotPtr snapshot)

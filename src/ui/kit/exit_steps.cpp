@@ -12,47 +12,72 @@ namespace vexo {
 
 namespace {
 
-QList<std::pair<int, ExitSteps::Step>> &steps()
+// Entries under the handles add() gave; the interface thread's alone.
+template <typename T>
+class Registry {
+public:
+    int add(T entry)
+    {
+        m_entries.append({++m_last, std::move(entry)});
+        return m_last;
+    }
+    void remove(int id)
+    {
+        m_entries.removeIf([id](const auto &e) { return e.first == id; });
+    }
+    // A copy: running an entry may end its holder, which removes the entry meanwhile.
+    QList<T> now() const
+    {
+        QList<T> out;
+        for (const auto &[id, e] : m_entries)
+            out << e;
+        return out;
+    }
+
+private:
+    int m_last = 0;
+    QList<std::pair<int, T>> m_entries;
+};
+
+Registry<ExitSteps::Step> &steps()
 {
-    static QList<std::pair<int, ExitSteps::Step>> list; // the interface thread's alone
-    return list;
+    static Registry<ExitSteps::Step> r;
+    return r;
 }
 
-QList<std::pair<int, ExitSteps::Unsaved>> &unsaved()
+Registry<ExitSteps::Unsaved> &unsaved()
 {
-    static QList<std::pair<int, ExitSteps::Unsaved>> list; // the interface thread's alone
-    return list;
+    static Registry<ExitSteps::Unsaved> r;
+    return r;
 }
 
-// What is unsaved now; a copy, since a save or a drop closes its holder, which removes its entry.
+// What is unsaved now.
 QList<ExitSteps::Unsaved> pendingNow()
 {
-    QList<ExitSteps::Unsaved> out;
-    for (const auto &[id, u] : unsaved())
-        if (u.pending())
-            out << u;
+    QList<ExitSteps::Unsaved> out = unsaved().now();
+    out.removeIf([](const ExitSteps::Unsaved &u) { return !u.pending(); });
     return out;
+}
+
+// A holder's save for Exit: true once nothing is pending any more (a failed save says why
+// itself and keeps what it could not store pending).
+QCoro::Task<bool> saveHeld(QPointer<QObject> holder, std::function<QCoro::Task<>()> save, std::function<bool()> pending)
+{
+    if (!holder)
+        co_return true;
+    co_await save();
+    co_return !holder || !pending();
 }
 
 } // namespace
 
-int ExitSteps::add(Step step)
-{
-    static int last = 0;
-    steps().append({++last, std::move(step)});
-    return last;
-}
+int ExitSteps::add(Step step) { return steps().add(std::move(step)); }
 
-void ExitSteps::remove(int id)
-{
-    steps().removeIf([id](const auto &s) { return s.first == id; });
-}
+void ExitSteps::remove(int id) { steps().remove(id); }
 
 QCoro::Task<> ExitSteps::runAll()
 {
-    // A copy: a step may end its holder, which removes the step meanwhile.
-    const QList<std::pair<int, Step>> now = steps();
-    for (const auto &[id, step] : now) {
+    for (const Step &step : steps().now()) {
         try {
             co_await step();
         } catch (const std::exception &e) {
@@ -61,16 +86,24 @@ QCoro::Task<> ExitSteps::runAll()
     }
 }
 
-int ExitSteps::addUnsaved(Unsaved u)
-{
-    static int last = 0;
-    unsaved().append({++last, std::move(u)});
-    return last;
-}
+int ExitSteps::addUnsaved(Unsaved u) { return unsaved().add(std::move(u)); }
 
-void ExitSteps::removeUnsaved(int id)
+void ExitSteps::removeUnsaved(int id) { unsaved().remove(id); }
+
+void ExitSteps::keepUnsaved(QObject *holder, QString name, std::function<bool()> pending,
+                            std::function<QCoro::Task<>()> save, std::function<void()> discard)
 {
-    unsaved().removeIf([id](const auto &u) { return u.first == id; });
+    QPointer<QObject> guard(holder);
+    const int id = addUnsaved({
+        [guard, pending] { return guard && pending(); },
+        [name] { return name; },
+        [guard, pending, save] { return saveHeld(guard, save, pending); },
+        [guard, discard] {
+            if (guard && discard)
+                discard();
+        },
+    });
+    QObject::connect(holder, &QObject::destroyed, [id] { removeUnsaved(id); });
 }
 
 bool ExitSteps::anyUnsaved() { return !pendingNow().isEmpty(); }

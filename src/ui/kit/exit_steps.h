@@ -9,6 +9,7 @@
 #include <functional>
 #include <qcoro/qcorotask.h>
 
+class QObject;
 class QWidget;
 
 namespace vexo {
@@ -32,6 +33,10 @@ public:
     };
     static int addUnsaved(Unsaved unsaved);
     static void removeUnsaved(int id);
+    // The same for as long as `holder` lives: `pending` and `save` are called only while it does;
+    // `save` says why itself when it fails, and counts as done once nothing is pending after it.
+    static void keepUnsaved(QObject *holder, QString name, std::function<bool()> pending,
+                            std::function<QCoro::Task<>()> save, std::function<void()> discard = {});
     static bool anyUnsaved();
     // Asks "Save changes?" once over `window` for everything unsaved: "Save" stores each in
     // turn, "Don't save" drops them. False when the user cancelled or a save failed (the one that

@@ -330,8 +330,8 @@ QCoro::Task<> BuildDialog::remove()
 {
     if (!m_build || !m_build->id)
         co_return;
-    auto removing = commit([id = *m_build->id] { return ops::deleteBuild(AppDb::instance(), id); },
-                           QStringLiteral("Could not delete the build"));
+    auto removing = commitDelete([id = *m_build->id] { return ops::deleteBuild(AppDb::instance(), id); },
+                                 QStringLiteral("Could not delete the build"), m_build->label());
     co_await std::move(removing);
 }
 

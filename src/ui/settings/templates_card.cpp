@@ -8,6 +8,7 @@
 #include "ui/settings/settings_screen.h"
 #include "ui/settings/template_editor_dialog.h"
 #include "ui/settings/template_list.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -132,14 +133,9 @@ QCoro::Task<> TemplatesCard::useTemplate(TemplateItem item)
 QCoro::Task<> TemplatesCard::deleteTemplate(TemplateItem item)
 {
     QPointer<TemplatesCard> self(this);
-    QPointer<SettingsScreen> page(m_page);
-    try {
-        co_await ops::deleteTemplate(AppDb::instance(), item.id);
-    } catch (const std::exception &e) {
-        if (page)
-            page->say(QStringLiteral("Could not delete the template: ") + QString::fromUtf8(e.what()), true);
-        co_return;
-    }
+    auto removing = deleteWithUndo(this, QStringLiteral("Could not delete the template"),
+                                   ops::deleteTemplate(AppDb::instance(), item.id), {}, item.name);
+    co_await std::move(removing);
     if (self)
         co_await loadTemplates();
 }

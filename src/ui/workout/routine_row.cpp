@@ -230,7 +230,7 @@ void RoutineRow::runMenu(const QString &value)
     else if (value == QLatin1String("edit"))
         runLogged(s->addToRoutine(m_item));
     else if (value == QLatin1String("remove") && m_item.id)
-        runLogged(s->removeItem(*m_item.id));
+        runLogged(s->removeItem(*m_item.id, m_exercise.name));
 }
 
 QToolButton *RoutineRow::action(const QString &name) const { return findChild<QToolButton *>(name); }

@@ -21,6 +21,7 @@
 #include "ui/widgets/page_padding.h"
 #include "ui/widgets/section_header.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/undo_delete.h"
 #include "ui/workout/copy_day_dialog.h"
 #include "ui/workout/exercise_editor.h"
 #include "ui/workout/exercise_manager.h"
@@ -174,6 +175,7 @@ QWidget *WorkoutScreen::buildRoutinePanel()
     m_rowBox->setSpacing(6);
     m_rowBox->addStretch(1);
     m_rowScroll->setWidget(host);
+    m_rowScroll->installEventFilter(this);
     col->addWidget(m_rowScroll, 1);
     m_empty = text(QString(), 12.5, VColor::faint);
     m_empty->setObjectName(QStringLiteral("emptyDay"));
@@ -358,6 +360,18 @@ RoutineRow *WorkoutScreen::makeRow(const RoutineItem &item, const Exercise &ex)
     return new RoutineRow(this, item, ex, todayOf(item), m_mobile.value_or(false));
 }
 
+bool WorkoutScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The pointer left the list: the places kept for removed items close up.
+    if (watched == m_rowScroll && event->type() == QEvent::Leave) {
+        for (QWidget *hole : std::as_const(m_holes))
+            kit::discardWidget(hole);
+        m_holes.clear();
+        m_heldIds.clear();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void WorkoutScreen::rebuildRows()
 {
     const QString key = rowsKey();
@@ -390,20 +404,47 @@ void WorkoutScreen::rebuildRows()
         return;
     }
     m_rowsKey = key;
+    // The places (position, height) of the rows of removed items to keep empty.
+    QSet<qint64> still;
+    for (const RoutineItem &item : items)
+        still.insert(item.id.value_or(0));
+    QList<QPair<int, int>> places;
+    for (int i = 0; i < m_rowBox->count(); ++i) {
+        QWidget *w = m_rowBox->itemAt(i)->widget();
+        if (!w)
+            continue;
+        auto *row = qobject_cast<RoutineRow *>(w);
+        const qint64 id = row && row->item().id ? *row->item().id : 0;
+        if (m_holes.contains(w) || (row && m_heldIds.contains(id) && !still.contains(id)))
+            places.append({i, w->height()});
+    }
+    for (QWidget *hole : std::as_const(m_holes))
+        kit::discardWidget(hole);
+    m_holes.clear();
     for (RoutineRow *row : m_rows)
         kit::discardWidget(row);
     m_rows.clear();
     m_rowLooks.clear();
     int at = 0;
+    const auto keepPlaces = [&] {
+        while (!places.isEmpty() && places.first().first == at) {
+            auto *hole = new QWidget;
+            hole->setFixedHeight(places.takeFirst().second);
+            m_rowBox->insertWidget(at++, hole);
+            m_holes << hole;
+        }
+    };
     for (const RoutineItem &item : items) {
         const std::optional<Exercise> ex = exercise(item.exerciseId);
         if (!ex)
             continue; // an item whose exercise is gone takes no space
+        keepPlaces();
         RoutineRow *row = makeRow(item, *ex);
         m_rowBox->insertWidget(at++, row);
         m_rows << row;
         m_rowLooks << rowLook(item);
     }
+    keepPlaces();
     const bool any = !items.isEmpty();
     QString empty;
     if (!m_loadError.isEmpty())
@@ -478,15 +519,12 @@ QCoro::Task<> WorkoutScreen::manageExercises() { co_await showExerciseManager(th
 
 QCoro::Task<> WorkoutScreen::copyDayTo() { co_await showCopyDay(this); }
 
-QCoro::Task<> WorkoutScreen::removeItem(qint64 itemId)
+QCoro::Task<> WorkoutScreen::removeItem(qint64 itemId, QString name)
 {
-    QPointer<WorkoutScreen> self(this);
-    try {
-        co_await ops::deleteRoutineItem(AppDb::instance(), itemId);
-    } catch (const std::exception &e) {
-        if (self)
-            tellFailure(QStringLiteral("Couldn't remove the exercise"), e);
-    }
+    m_heldIds.insert(itemId);
+    auto removing = deleteWithUndo(this, QStringLiteral("Couldn't remove the exercise"),
+                                   ops::deleteRoutineItem(AppDb::instance(), itemId), {}, name);
+    co_await std::move(removing);
 }
 
 QCoro::Task<> WorkoutScreen::showHistoryOf(Exercise exercise) { co_await showHistory(this, std::move(exercise)); }

@@ -54,7 +54,7 @@ public:
     QCoro::Task<std::optional<Exercise>> editExercise(std::optional<Exercise> exercise);
     QCoro::Task<> manageExercises();
     QCoro::Task<> copyDayTo();
-    QCoro::Task<> removeItem(qint64 itemId);
+    QCoro::Task<> removeItem(qint64 itemId, QString name);
     QCoro::Task<> showHistoryOf(Exercise exercise);
     QCoro::Task<> editKgOf(Exercise exercise);
     void zoomImage(const Exercise &exercise);
@@ -71,6 +71,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void apply(std::shared_ptr<WorkoutSnapshot> s);
@@ -123,6 +124,10 @@ private:
     QList<RoutineRow *> m_rows;
     QString m_rowsKey;
     QList<RowLook> m_rowLooks; // beside m_rows
+    // Items removed while the pointer is on the list keep their rows' places empty (m_holes) until
+    // it leaves, so that the next row's remove button does not slide under it.
+    QSet<qint64> m_heldIds;
+    QList<QWidget *> m_holes;
     QLabel *m_empty = nullptr;
     QPushButton *m_done = nullptr;
     MuscleMap *m_map = nullptr;

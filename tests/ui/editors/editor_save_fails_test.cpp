@@ -7,6 +7,7 @@
 #include "core/ops/launcher_ops.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/recipe_ops.h"
+#include "core/ops/section_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
@@ -18,6 +19,9 @@
 #include "ui/backlog/book_edit_dialog.h"
 #include "ui/backlog/films/film_editor.h"
 #include "ui/cooking/recipe_editor.h"
+#include "ui/dashboard/blocks/clock_block.h"
+#include "ui/dashboard/blocks/media_block.h"
+#include "ui/dashboard/blocks/quote_block.h"
 #include "ui/editors/editor_frame.h"
 #include "ui/editors/note_dialog.h"
 #include "ui/editors/quick_capture.h"
@@ -46,6 +50,7 @@
 #include "ui/settings/gcal_feed_dialog.h"
 #include "ui/settings/passcode_dialog.h"
 #include "ui/settings/template_editor_dialog.h"
+#include "ui/settings/time_pick_dialog.h"
 #include "ui/shots.h"
 #include "ui/subscriptions/sub_editor.h"
 #include "ui/workout/copy_day_dialog.h"
@@ -62,6 +67,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimeEdit>
 #include <functional>
 #include <optional>
 
@@ -92,7 +98,8 @@ QWidget *findField(QWidget *root, const QString &name)
 {
     for (QWidget *w : root->findChildren<QWidget *>()) {
         const bool editable = qobject_cast<QLineEdit *>(w) || qobject_cast<QTextEdit *>(w) ||
-                              qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QComboBox *>(w);
+                              qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QComboBox *>(w) ||
+                              qobject_cast<QTimeEdit *>(w);
         if (editable && (w->accessibleName() == name || w->objectName() == name))
             return w;
     }
@@ -109,6 +116,8 @@ QString textOf(QWidget *w)
         return p->toPlainText();
     if (auto *c = qobject_cast<QComboBox *>(w))
         return c->currentText();
+    if (auto *t = qobject_cast<QTimeEdit *>(w))
+        return t->text();
     return {};
 }
 
@@ -492,6 +501,31 @@ const QList<EditorCase> kEditors = {
      [](EditorFrame *dlg) {
          return static_cast<ScanDirsDialog *>(dlg)->dirs() == QStringList{QStringLiteral("/games/old")};
      }},
+    // Preferences written from a dialog: a section's daily window and the dashboard blocks' own.
+    {"section_window_end",
+     [](QWidget *host) {
+         return dropResult(pickDayTime(host, QStringLiteral("Until"), QTime(17, 0), [](QTime end) {
+             SectionRule rule;
+             rule.enabled = true;
+             rule.from = DayTime{18, 0};
+             rule.to = DayTime{end.hour(), end.minute()};
+             return ops::saveSectionRule(AppDb::instance(), PortalSection::events, rule);
+         }));
+     },
+     {{QStringLiteral("Until"), QStringLiteral("19:30")}},
+     QStringLiteral("Could not save the window: disk I/O error")},
+    {"dashboard_clocks",
+     [](QWidget *host) { return (new ClockBlock(host))->edit(); },
+     {{QStringLiteral("World clocks"), QStringLiteral("Asia/Tokyo|Tokyo")}},
+     QStringLiteral("Could not save the clocks: disk I/O error")},
+    {"dashboard_quotes",
+     [](QWidget *host) { return (new QuoteBlock(host))->edit(); },
+     {{QStringLiteral("Quotes"), QStringLiteral("Stay hungry|Steve Jobs")}},
+     QStringLiteral("Could not save the quotes: disk I/O error")},
+    {"dashboard_add_movie",
+     [](QWidget *host) { return (new MediaBlock(host))->quickAdd(QStringLiteral("Movie")); },
+     {{QStringLiteral("Movie title"), QStringLiteral("Alien")}},
+     QStringLiteral("Could not add the movie: disk I/O error")},
 };
 
 class EditorSaveFails : public test::ScreenTest, public ::testing::WithParamInterface<EditorCase> {};

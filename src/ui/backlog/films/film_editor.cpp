@@ -410,8 +410,8 @@ QCoro::Task<> FilmEditor::remove()
 {
     if (!m_saved || !m_saved->id)
         co_return;
-    auto job = commit([id = *m_saved->id] { return ops::deleteMediaItem(AppDb::instance(), id); },
-                      QStringLiteral("Could not delete the ") + kindWord(m_saved->type));
+    auto job = commitDelete([id = *m_saved->id] { return ops::deleteMediaItem(AppDb::instance(), id); },
+                            QStringLiteral("Could not delete the ") + kindWord(m_saved->type), m_saved->name);
     co_await std::move(job);
 }
 

@@ -33,7 +33,7 @@ constexpr int kLongDateFrom = 260; // this wide: the month in the date
 
 ClockBlock::ClockBlock(QWidget *parent) : ColumnBlock(parent)
 {
-    onTap(this, [this] { edit(); });
+    onTap(this, [this] { runLogged(edit()); });
     // Runs only while the block is shown; the next turn of the minute comes within 10 seconds.
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
@@ -122,14 +122,15 @@ void ClockBlock::rebuild()
     list->addStretch();
 }
 
-void ClockBlock::edit()
+QCoro::Task<> ClockBlock::edit()
 {
-    const auto text = editLines(this, QStringLiteral("World clocks"),
-                                {QStringLiteral("One per line: a zone name, then | and what to call it."),
-                                 QStringLiteral("e.g. America/Los_Angeles|SF   ·   Asia/Tokyo|Tokyo")},
-                                m_lines.join(QLatin1Char('\n')), 8);
-    if (text)
-        runLogged(settings::set(dash_settings::kClocks, *text));
+    // Built before the wait: a literal's array inside the awaited call is not a coroutine's to keep.
+    auto editing = editLines(this, QStringLiteral("World clocks"),
+                             {QStringLiteral("One per line: a zone name, then | and what to call it."),
+                              QStringLiteral("e.g. America/Los_Angeles|SF   ·   Asia/Tokyo|Tokyo")},
+                             m_lines.join(QLatin1Char('\n')), 8, QStringLiteral("Could not save the clocks"),
+                             [](QString text) { return settings::set(dash_settings::kClocks, std::move(text)); });
+    co_await std::move(editing);
 }
 
 void ClockBlock::apply(const SnapshotPtr &s) { show(s->clocks); }

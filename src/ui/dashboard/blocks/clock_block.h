@@ -6,6 +6,7 @@
 
 #include <QTimer>
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 namespace vexo {
 
@@ -15,7 +16,8 @@ public:
     explicit ClockBlock(QWidget *parent = nullptr);
     void apply(const SnapshotPtr &s) override;
     void show(const QString &stored);
-    void edit();
+    // The clocks dialog; ends when it closed.
+    QCoro::Task<> edit();
 
     // The time on show, "HH:mm" (tests).
     QString shownTime() const { return m_shown; }

@@ -7,16 +7,14 @@
 #include "services/error_log.h"
 #include "services/focus_service.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/editors/pickers.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/tap_area.h"
 #include "ui/kit/tinted_label.h"
 #include "ui/widgets/empty_state.h"
-#include "ui/widgets/role_label.h"
 
-#include <QCalendarWidget>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -32,7 +30,7 @@ CountdownBlock::CountdownBlock(QWidget *parent) : ColumnBlock(parent)
 {
     onTap(this, [this] {
         if (m_date.isValid())
-            edit();
+            runLogged(edit());
     });
     setCursor(Qt::ArrowCursor);
 }
@@ -54,7 +52,7 @@ void CountdownBlock::rebuild()
     if (!m_date.isValid()) {
         m_col->addWidget(new VEmptyState(QStringLiteral("Nothing to count down to."),
                                          QStringLiteral("hourglass_empty_rounded"), QStringLiteral("Pick a date"),
-                                         [this] { edit(); }));
+                                         [this] { runLogged(edit()); }));
         return;
     }
     const int d = dash::countdownDays(Clock::current().date(), m_date);
@@ -74,43 +72,25 @@ void CountdownBlock::rebuild()
     m_col->addStretch();
 }
 
-void CountdownBlock::edit()
+QCoro::Task<> CountdownBlock::edit()
 {
-    QDialog pick(window());
-    pick.setWindowTitle(QStringLiteral("Pick a date"));
-    auto *col = new QVBoxLayout(&pick);
-    auto *cal = new QCalendarWidget;
-    cal->setDateRange(QDate(2000, 1, 1), QDate(2100, 1, 1));
-    cal->setSelectedDate(m_date.isValid() ? m_date : Clock::current().addSecs(2592000).date());
-    col->addWidget(cal);
-    auto *bb = new QDialogButtonBox(QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
-    QObject::connect(bb, &QDialogButtonBox::accepted, &pick, &QDialog::accept);
-    QObject::connect(bb, &QDialogButtonBox::rejected, &pick, &QDialog::reject);
-    col->addWidget(bb);
-    if (pick.exec() != QDialog::Accepted)
-        return;
-    const QDate chosen = cal->selectedDate();
-
-    QDialog dlg(window());
-    dlg.setWindowTitle(QStringLiteral("Counting down to…"));
-    auto *c2 = new QVBoxLayout(&dlg);
-    c2->addWidget(vLabel(QStringLiteral("Counting down to…"), TextRole::titleLarge));
-    c2->addWidget(text(QStringLiteral("What is it?"), 11.5, VColor::muted));
-    auto *field = new QLineEdit(m_label);
-    field->setMinimumWidth(320);
-    c2->addWidget(field);
-    auto *b2 = new QDialogButtonBox;
-    auto *cancel = b2->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    setButtonKind(cancel, ButtonKind::text);
-    auto *save = b2->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
-    QObject::connect(b2, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(save, &QPushButton::clicked, &dlg, &QDialog::accept);
-    c2->addWidget(b2);
-    field->setFocus();
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    runLogged(settings::set(dash_settings::kCountdown, chosen.toString(QStringLiteral("yyyy-MM-dd")) +
-                                                           QLatin1Char('|') + field->text().trimmed()));
+    QPointer<CountdownBlock> self(this);
+    auto picking = pickDate(this, m_date.isValid() ? m_date : Clock::current().addSecs(2592000).date(),
+                            QDate(2000, 1, 1), QDate(2100, 1, 1));
+    const std::optional<QDate> chosen = co_await std::move(picking);
+    if (!self || !chosen)
+        co_return;
+    TextPromptSetup setup;
+    setup.title = QStringLiteral("Counting down to…");
+    setup.label = QStringLiteral("What is it?");
+    setup.text = m_label;
+    setup.failure = QStringLiteral("Could not save the countdown");
+    setup.name = QStringLiteral("countdownPrompt");
+    setup.enterSubmits = true;
+    auto asking = promptText(this, setup, [day = chosen->toString(QStringLiteral("yyyy-MM-dd"))](QString label) {
+        return settings::set(dash_settings::kCountdown, day + QLatin1Char('|') + label.trimmed());
+    });
+    co_await std::move(asking);
 }
 
 void CountdownBlock::apply(const SnapshotPtr &s) { show(s->countdown); }

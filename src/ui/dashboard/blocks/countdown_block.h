@@ -4,6 +4,7 @@
 #include "ui/dashboard/blocks/column_block.h"
 
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 namespace vexo {
 
@@ -13,7 +14,8 @@ public:
     explicit CountdownBlock(QWidget *parent = nullptr);
     void apply(const SnapshotPtr &s) override;
     void show(const QString &stored);
-    void edit();
+    // The date picker, then what is counted down to; ends when they closed.
+    QCoro::Task<> edit();
 
 protected:
     void rebuild() override;

@@ -1,10 +1,11 @@
 #include "ui/dashboard/blocks/edit_lines_dialog.h"
 
+#include "services/error_log.h"
+#include "ui/editors/editor_frame.h"
+#include "ui/kit/theme.h"
 #include "ui/kit/tinted_label.h"
-#include "ui/widgets/role_label.h"
 
-#include <QDialog>
-#include <QDialogButtonBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,34 +14,53 @@ namespace vexo::dashblocks {
 
 using namespace kit;
 
-std::optional<QString> editLines(QWidget *anchor, const QString &title, const QStringList &hints,
-                                 const QString &prefill, int visibleLines)
-{
-    QDialog dlg(anchor->window());
-    dlg.setWindowTitle(title);
-    auto *col = new QVBoxLayout(&dlg);
-    col->addWidget(vLabel(title, TextRole::titleLarge));
-    for (const QString &h : hints) {
-        auto *l = text(h, hints.size() > 1 ? 11.5 : 10, VColor::faint);
-        l->setWordWrap(true);
-        l->setFixedWidth(520);
-        col->addWidget(l);
+namespace {
+
+class LinesDialog : public EditorFrame {
+public:
+    LinesDialog(QWidget *parent, const QString &title, const QStringList &hints, const QString &prefill,
+                int visibleLines, QString failure, std::function<QCoro::Task<>(QString)> write)
+        : EditorFrame(parent, title, 560), m_failure(std::move(failure)), m_write(std::move(write))
+    {
+        setObjectName(QStringLiteral("editLinesDialog"));
+        for (const QString &h : hints) {
+            auto *l = text(h, hints.size() > 1 ? 11.5 : 10, VColor::faint);
+            l->setWordWrap(true);
+            content()->addWidget(l);
+        }
+        m_field = new QPlainTextEdit(prefill);
+        m_field->setObjectName(QStringLiteral("editLinesField"));
+        m_field->setAccessibleName(title);
+        m_field->setFont(vFont(12.5));
+        m_field->setFixedHeight(QFontMetrics(m_field->font()).lineSpacing() * visibleLines + 16);
+        content()->addWidget(m_field);
+        addCancelAction();
+        connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
+        fitContent();
+        m_field->setFocus();
     }
-    auto *field = new QPlainTextEdit(prefill);
-    field->setFont(vFont(12.5));
-    field->setFixedWidth(520);
-    field->setFixedHeight(QFontMetrics(field->font()).lineSpacing() * visibleLines + 16);
-    col->addWidget(field);
-    auto *buttons = new QDialogButtonBox;
-    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    setButtonKind(cancel, ButtonKind::text);
-    auto *save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(save, &QPushButton::clicked, &dlg, &QDialog::accept);
-    col->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return field->toPlainText().trimmed();
+
+private:
+    QCoro::Task<> save()
+    {
+        auto job =
+            commit([write = m_write, typed = m_field->toPlainText().trimmed()] { return write(typed); }, m_failure);
+        co_await std::move(job);
+    }
+
+    QString m_failure;
+    std::function<QCoro::Task<>(QString)> m_write;
+    QPlainTextEdit *m_field;
+};
+
+} // namespace
+
+QCoro::Task<> editLines(QWidget *anchor, QString title, QStringList hints, QString prefill, int visibleLines,
+                        QString failure, std::function<QCoro::Task<>(QString)> write)
+{
+    auto running =
+        runModal(new LinesDialog(anchor, title, hints, prefill, visibleLines, std::move(failure), std::move(write)));
+    co_await std::move(running);
 }
 
 } // namespace vexo::dashblocks

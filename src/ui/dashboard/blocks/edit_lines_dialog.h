@@ -3,14 +3,17 @@
 
 #include <QString>
 #include <QStringList>
-#include <optional>
+#include <functional>
+#include <qcoro/qcorotask.h>
 
 class QWidget;
 
 namespace vexo::dashblocks {
 
-// The trimmed text on Save; nothing on Cancel.
-std::optional<QString> editLines(QWidget *anchor, const QString &title, const QStringList &hints,
-                                 const QString &prefill, int visibleLines);
+// Shows the dialog over `anchor`; "Save" hands the trimmed text to `write`, and the dialog
+// closes only once it stored it (a failure shows "<failure>: <why>" and keeps the text). A close
+// with changes asks "Save changes?" as every editor does.
+QCoro::Task<> editLines(QWidget *anchor, QString title, QStringList hints, QString prefill, int visibleLines,
+                        QString failure, std::function<QCoro::Task<>(QString)> write);
 
 } // namespace vexo::dashblocks

@@ -10,6 +10,7 @@
 #include "services/game_launch.h"
 #include "ui/dashboard/blocks/block_column.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/editors/editor_frame.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"
@@ -18,7 +19,6 @@
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/role_label.h"
 #include "ui/widgets/show_snack.h"
 
 #include "ui/dashboard/blocks/quick_launch_tile.h"
@@ -50,9 +50,10 @@ void GamingBlock::apply(const SnapshotPtr &s)
     clearLayout(m_body);
     if (s->picks.isEmpty()) {
         m_body->addStretch();
-        auto *b = button(s->launchers.isEmpty() ? QStringLiteral("Scan your library in Gaming first")
-                                                : QStringLiteral("Pick up to 3 games to launch from here"),
-                         QStringLiteral("videogame_asset_rounded"), ButtonKind::outlined, [this] { pickGames(); });
+        auto *b =
+            button(s->launchers.isEmpty() ? QStringLiteral("Scan your library in Gaming first")
+                                          : QStringLiteral("Pick up to 3 games to launch from here"),
+                   QStringLiteral("videogame_asset_rounded"), ButtonKind::outlined, [this] { runLogged(pickGames()); });
         auto *row = new QHBoxLayout;
         row->addStretch();
         row->addWidget(b);
@@ -75,7 +76,7 @@ void GamingBlock::apply(const SnapshotPtr &s)
     }
     m_body->addLayout(row, 1);
     auto *change = text(QStringLiteral("Change picks →"), 11.5, VColor::purpleHi, QFont::DemiBold);
-    onTap(change, [this] { pickGames(); });
+    onTap(change, [this] { runLogged(pickGames()); });
     m_body->addWidget(change);
 }
 
@@ -129,51 +130,72 @@ private:
 
 } // namespace
 
-void GamingBlock::pickGames()
+namespace {
+
+// The picks as an editor: the ticks are its fields, and "Save" stores them.
+class PicksDialog : public EditorFrame {
+public:
+    PicksDialog(QWidget *parent, const QList<Launcher> &all, const QList<qint64> &chosen)
+        : EditorFrame(parent, QStringLiteral("Quick-launch games"), 440)
+    {
+        setObjectName(QStringLiteral("gamePicksDialog"));
+        content()->addWidget(text(all.isEmpty() ? QStringLiteral("No installed games yet - scan your library in the "
+                                                                 "Gaming section first.")
+                                                : QStringLiteral("Pick up to 3 installed games to launch from the "
+                                                                 "dashboard."),
+                                  12, VColor::muted));
+        // Every installed game, however many a scan found: a checkable list over the launchers.
+        m_model = new PickModel(all, chosen, this);
+        auto *list = new QListView;
+        list->setObjectName(QStringLiteral("gamePickList"));
+        list->setUniformItemSizes(true);
+        list->setSelectionMode(QAbstractItemView::NoSelection);
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setFrameShape(QFrame::NoFrame);
+        list->setFixedHeight(340);
+        list->setModel(m_model);
+        content()->addWidget(list);
+        addCancelAction();
+        connect(addPrimaryAction(QStringLiteral("Save")), &QPushButton::clicked, this, [this] { runLogged(save()); });
+        fitContent();
+    }
+
+protected:
+    QStringList editState() const override
+    {
+        QStringList state = EditorFrame::editState();
+        for (qint64 id : m_model->chosen())
+            state << QStringLiteral("pick=") + QString::number(id);
+        return state;
+    }
+
+private:
+    QCoro::Task<> save()
+    {
+        QStringList ids;
+        for (qint64 id : m_model->chosen())
+            ids << QString::number(id);
+        auto job =
+            commit([picks = ids.join(QLatin1Char(','))] { return settings::set(dash_settings::kGamePicks, picks); },
+                   QStringLiteral("Could not save the picks"));
+        co_await std::move(job);
+    }
+
+    PickModel *m_model;
+};
+
+} // namespace
+
+QCoro::Task<> GamingBlock::pickGames()
 {
     if (!m_s)
-        return;
+        co_return;
     QList<qint64> chosen;
     for (const auto &l : m_s->picks)
         if (l.id)
             chosen << *l.id;
-    const QList<Launcher> all = m_s->launchers;
-    QDialog dlg(window());
-    dlg.setWindowTitle(QStringLiteral("Quick-launch games"));
-    auto *col = new QVBoxLayout(&dlg);
-    col->addWidget(vLabel(QStringLiteral("Quick-launch games"), TextRole::titleLarge));
-    auto *content = new QWidget;
-    content->setFixedSize(400, 380);
-    auto *inner = new QVBoxLayout(content);
-    inner->setContentsMargins(0, 0, 0, 0);
-    inner->addWidget(
-        text(all.isEmpty() ? QStringLiteral("No installed games yet - scan your library in the Gaming section first.")
-                           : QStringLiteral("Pick up to 3 installed games to launch from the dashboard."),
-             12, VColor::muted));
-    // Every installed game, however many a scan found: a checkable list over the launchers.
-    auto *model = new PickModel(all, chosen, content);
-    auto *list = new QListView(content);
-    list->setObjectName(QStringLiteral("gamePickList"));
-    list->setUniformItemSizes(true);
-    list->setSelectionMode(QAbstractItemView::NoSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setFrameShape(QFrame::NoFrame);
-    list->setModel(model);
-    inner->addWidget(list, 1);
-    col->addWidget(content);
-    auto *buttons = new QDialogButtonBox;
-    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    setButtonKind(cancel, ButtonKind::text);
-    auto *save = buttons->addButton(QStringLiteral("Save"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(save, &QPushButton::clicked, &dlg, &QDialog::accept);
-    col->addWidget(buttons);
-    if (dlg.exec() != QDialog::Accepted)
-        return;
-    QStringList ids;
-    for (qint64 id : model->chosen())
-        ids << QString::number(id);
-    runLogged(settings::set(dash_settings::kGamePicks, ids.join(QLatin1Char(','))));
+    auto running = runModal(new PicksDialog(this, m_s->launchers, chosen));
+    co_await std::move(running);
 }
 
 } // namespace vexo

@@ -17,7 +17,8 @@ class GamingBlock : public SnapshotBlock {
 public:
     explicit GamingBlock(QWidget *parent = nullptr);
     void apply(const SnapshotPtr &s) override;
-    void pickGames();
+    // The picks dialog; ends when it closed.
+    QCoro::Task<> pickGames();
 
 private:
     SnapshotPtr m_s;

@@ -6,13 +6,12 @@
 #include "services/focus_service.h"
 #include "ui/dashboard/blocks/media_copy.h"
 #include "ui/dashboard/dash_rules.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"
-#include "ui/kit/tinted_label.h"
 #include "ui/reminders/reminder_tile.h"
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
-#include "ui/widgets/role_label.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,38 +39,42 @@ MediaBlock::MediaBlock(QWidget *parent) : SnapshotBlock(parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch();
     row->addWidget(button(QStringLiteral("+ Movie"), QStringLiteral("local_movies_rounded"), ButtonKind::filled,
-                          [this] { quickAdd(QStringLiteral("Movie")); }));
+                          [this] { runLogged(quickAdd(QStringLiteral("Movie"))); }));
     row->addWidget(button(QStringLiteral("+ Series"), QStringLiteral("tv_rounded"), ButtonKind::outlined,
-                          [this] { quickAdd(QStringLiteral("Series")); }));
+                          [this] { runLogged(quickAdd(QStringLiteral("Series"))); }));
     row->addStretch();
 }
 
-void MediaBlock::quickAdd(const QString &type)
+namespace {
+
+// A blank title adds nothing.
+QCoro::Task<> addTitled(QString type, QString title, QPointer<QWidget> anchor)
 {
-    QDialog dlg(window());
-    dlg.setWindowTitle(QStringLiteral("Add ") + type);
-    auto *col = new QVBoxLayout(&dlg);
-    col->addWidget(vLabel(QStringLiteral("Add ") + type, TextRole::titleLarge));
-    col->addWidget(text(type + QStringLiteral(" title"), 11.5, VColor::muted));
-    auto *field = new QLineEdit;
-    field->setFixedWidth(360);
-    field->setPlaceholderText(QStringLiteral("Lands in your watch list"));
-    col->addWidget(field);
-    auto *buttons = new QDialogButtonBox;
-    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    setButtonKind(cancel, ButtonKind::text);
-    auto *add = buttons->addButton(QStringLiteral("Add"), QDialogButtonBox::AcceptRole);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(add, &QPushButton::clicked, &dlg, &QDialog::accept);
-    QObject::connect(field, &QLineEdit::returnPressed, &dlg, &QDialog::accept);
-    col->addWidget(buttons);
-    field->setFocus();
-    if (dlg.exec() != QDialog::Accepted || field->text().trimmed().isEmpty())
-        return;
+    if (title.isEmpty())
+        co_return;
     MediaItem m;
-    m.name = field->text().trimmed();
+    m.name = title;
     m.type = type;
-    runLogged(saveMediaCopy(m, QPointer<QWidget>(this)));
+    co_await saveMediaCopy(m, anchor);
+}
+
+} // namespace
+
+QCoro::Task<> MediaBlock::quickAdd(QString type)
+{
+    TextPromptSetup setup;
+    setup.title = QStringLiteral("Add ") + type;
+    setup.label = type + QStringLiteral(" title");
+    setup.placeholder = QStringLiteral("Lands in your watch list");
+    setup.primary = QStringLiteral("Add");
+    setup.failure = QStringLiteral("Could not add the ") + type.toLower();
+    setup.name = QStringLiteral("mediaQuickAdd");
+    setup.enterSubmits = true;
+    setup.width = 400;
+    auto asking = promptText(this, setup, [type, anchor = QPointer<QWidget>(this)](QString typed) -> QCoro::Task<> {
+        return addTitled(type, typed.trimmed(), anchor);
+    });
+    co_await std::move(asking);
 }
 
 } // namespace vexo

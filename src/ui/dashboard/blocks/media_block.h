@@ -15,7 +15,8 @@ class MediaBlock : public SnapshotBlock {
 public:
     explicit MediaBlock(QWidget *parent = nullptr);
     void apply(const SnapshotPtr &) override {}
-    void quickAdd(const QString &type);
+    // The title prompt of a new movie or series; ends when it closed.
+    QCoro::Task<> quickAdd(QString type);
 };
 
 } // namespace vexo

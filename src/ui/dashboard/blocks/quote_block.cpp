@@ -28,7 +28,7 @@ using namespace dashblocks;
 
 QuoteBlock::QuoteBlock(QWidget *parent) : ColumnBlock(parent)
 {
-    onTap(this, [this] { edit(); });
+    onTap(this, [this] { runLogged(edit()); });
     rebuild();
 }
 
@@ -75,15 +75,15 @@ void QuoteBlock::rebuild()
     m_col->addStretch();
 }
 
-void QuoteBlock::edit()
+QCoro::Task<> QuoteBlock::edit()
 {
-    const auto text =
+    auto editing =
         editLines(this, QStringLiteral("Quotes"),
                   {QStringLiteral("One per line. Put the author after a | if you want one — a quote a day, in "
                                   "order, so it does not change under you.")},
-                  m_lines.join(QLatin1Char('\n')), 12);
-    if (text)
-        runLogged(settings::set(dash_settings::kQuotes, *text));
+                  m_lines.join(QLatin1Char('\n')), 12, QStringLiteral("Could not save the quotes"),
+                  [](QString text) { return settings::set(dash_settings::kQuotes, std::move(text)); });
+    co_await std::move(editing);
 }
 
 void QuoteBlock::apply(const SnapshotPtr &s) { show(s->quotes); }

@@ -5,6 +5,7 @@
 #include "ui/dashboard/dash_rules.h"
 
 #include <QWidget>
+#include <qcoro/qcorotask.h>
 
 namespace vexo {
 
@@ -14,7 +15,8 @@ public:
     explicit QuoteBlock(QWidget *parent = nullptr);
     void apply(const SnapshotPtr &s) override;
     void show(const QString &stored);
-    void edit();
+    // The quotes dialog; ends when it closed.
+    QCoro::Task<> edit();
     QStringList lines() const { return m_lines; }
 
 protected:

@@ -7,13 +7,14 @@
 #include "services/error_log.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/dashboard/web_view_loader.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/styled_button.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/tinted_label.h"
-#include "ui/widgets/role_label.h"
 #include "ui/widgets/show_snack.h"
+#include "ui/widgets/write_or_say.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <stdexcept>
 
 namespace vexo {
 
@@ -84,41 +86,16 @@ QCoro::Task<> storeLink(QString source, QString embed)
     co_await std::move(saving);
 }
 
-QCoro::Task<> openLinkDialog(QPointer<SpotifyPlayer> self)
+// The link dialog's write: a link that is not the service's keeps the dialog open with why.
+QCoro::Task<> keepLink(QPointer<SpotifyPlayer> self, QString text)
 {
-    const QString source = co_await settings::get(dash_settings::kSpotifySourceUrl);
-    if (!self)
-        co_return;
-    QDialog dlg(self->window());
-    dlg.setWindowTitle(QStringLiteral("Spotify link"));
-    auto *col = new QVBoxLayout(&dlg);
-    col->addWidget(vLabel(QStringLiteral("Spotify link"), TextRole::titleLarge));
-    auto *field = new QLineEdit(source);
-    field->setFixedWidth(460);
-    field->setPlaceholderText(
-        QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M (or album/track)"));
-    col->addWidget(field);
-    auto *help =
-        text(QStringLiteral("In Spotify: right-click a playlist/album/track → Share → Copy link. Log in inside the "
-                            "player once for full Premium playback."),
-             11, VColor::faint);
-    help->setWordWrap(true);
-    help->setFixedWidth(460);
-    col->addWidget(help);
-    auto *buttons = new QDialogButtonBox;
-    auto *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    setButtonKind(cancel, ButtonKind::text);
-    auto *load = buttons->addButton(QStringLiteral("Load"), QDialogButtonBox::AcceptRole);
-    load->setAutoDefault(false);
-    load->setDefault(false);
-    cancel->setAutoDefault(false);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dlg, &QDialog::reject);
-    QObject::connect(load, &QPushButton::clicked, &dlg, &QDialog::accept);
-    col->addWidget(buttons);
-    field->setFocus();
-    if (dlg.exec() != QDialog::Accepted || !self)
-        co_return;
-    self->applyLink(field->text());
+    const QString source = text.trimmed();
+    const auto url = dash::spotifyEmbedUrl(source);
+    if (!url)
+        throw std::runtime_error("That doesn't look like a Spotify link.");
+    co_await storeLink(source, *url);
+    if (self)
+        self->showLink(*url);
 }
 
 } // namespace
@@ -197,13 +174,35 @@ void SpotifyPlayer::applyLink(const QString &text)
         showSnack(this, QStringLiteral("That doesn't look like a Spotify link."), 4000);
         return;
     }
-    runLogged(storeLink(source, *url));
+    runLogged(writeOrSay(this, storeLink(source, *url), QStringLiteral("Couldn't keep the link")));
+    showLink(*url);
+}
+
+void SpotifyPlayer::showLink(const QString &embed)
+{
     m_error.clear();
-    play(*url);
+    play(embed);
     rebuild();
 }
 
-void SpotifyPlayer::setLink() { runLogged(openLinkDialog(QPointer<SpotifyPlayer>(this))); }
+QCoro::Task<> SpotifyPlayer::setLink()
+{
+    QPointer<SpotifyPlayer> self(this);
+    const QString source = co_await settings::get(dash_settings::kSpotifySourceUrl);
+    if (!self)
+        co_return;
+    TextPromptSetup setup;
+    setup.title = QStringLiteral("Spotify link");
+    setup.text = source;
+    setup.placeholder = QStringLiteral("https://open.spotify.com/playlist/37i9dQZF1DXcBWIGoYBM5M (or album/track)");
+    setup.note = QStringLiteral("In Spotify: right-click a playlist/album/track → Share → Copy link. Log in inside the "
+                                "player once for full Premium playback.");
+    setup.primary = QStringLiteral("Load");
+    setup.name = QStringLiteral("spotifyLink");
+    setup.width = 500;
+    auto asking = promptText(this, setup, [self](QString text) { return keepLink(self, std::move(text)); });
+    co_await std::move(asking);
+}
 
 void SpotifyPlayer::rebuild()
 {
@@ -234,8 +233,8 @@ void SpotifyPlayer::rebuild()
     if (!m_error.isEmpty()) {
         centred(Vexo::err, QStringLiteral("error_outline"), m_error, QStringLiteral("Player unavailable"), nullptr);
         if (m_embedUrl.isEmpty() && m_ready) {
-            auto *change =
-                button(QStringLiteral("Set link"), QStringLiteral("add_link"), ButtonKind::text, [this] { setLink(); });
+            auto *change = button(QStringLiteral("Set link"), QStringLiteral("add_link"), ButtonKind::text,
+                                  [this] { runLogged(setLink()); });
             m_col->insertWidget(m_col->count() - 1, change, 0, Qt::AlignHCenter);
         }
         return;
@@ -253,7 +252,7 @@ void SpotifyPlayer::rebuild()
         setButtonKind(change, ButtonKind::text);
         change->setIconSize(QSize(13, 13));
         change->setStyleSheet(QStringLiteral("font-size: 11px; padding: 2px 6px;"));
-        connect(change, &QPushButton::clicked, this, [this] { setLink(); });
+        connect(change, &QPushButton::clicked, this, [this] { runLogged(setLink()); });
         m_col->addWidget(change, 0, Qt::AlignRight);
         return;
     }
@@ -264,7 +263,7 @@ void SpotifyPlayer::rebuild()
     set->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: none; border-radius: 10px; "
                                       "padding: 8px 16px; font-weight: 700; }")
                            .arg(cssColor(kGreen)));
-    connect(set, &QPushButton::clicked, this, [this] { setLink(); });
+    connect(set, &QPushButton::clicked, this, [this] { runLogged(setLink()); });
     centred(kGreen, QStringLiteral("library_music"),
             QStringLiteral("Paste a playlist, album or track link to play it here."),
             QStringLiteral("Add a Spotify playlist"), set);

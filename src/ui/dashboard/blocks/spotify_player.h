@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 class QVBoxLayout;
 class QUrl;
@@ -32,7 +33,10 @@ public:
     bool ready() const { return m_ready; }
     // Applies a pasted link: stores it when it is the service's, else says so.
     void applyLink(const QString &text);
-    void setLink();
+    // The link dialog: a link of the service is stored and played; ends when it closed.
+    QCoro::Task<> setLink();
+    // Plays `embed`, the stored player address of a link just stored.
+    void showLink(const QString &embed);
     // The stored player address, read once the view has started.
     void showStored(const QString &stored);
 

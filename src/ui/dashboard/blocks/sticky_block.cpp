@@ -245,36 +245,23 @@ StickyBlock::StickyBlock(QWidget *parent) : SnapshotBlock(parent)
     connect(m_pad, &InkPad::changed, this, &StickyBlock::queueSave);
     rebuildButtons();
     // Typing that waits for its save is asked about by Exit with every other unsaved text.
+    ExitSteps::keepUnsaved(
+        this, QStringLiteral("the Scratchpad"), [this] { return savePending(); }, [this] { return saveForExit(); },
+        [this] { m_saveTimer.stop(); });
+}
+
+QCoro::Task<> StickyBlock::saveForExit()
+{
     QPointer<StickyBlock> self(this);
-    const int unsaved = ExitSteps::addUnsaved({
-        [self] { return self && self->savePending(); },
-        [] { return QStringLiteral("the Scratchpad"); },
-        // A coroutine of its own: nothing it uses after a wait is a capture.
-        [self] {
-            return [](QPointer<StickyBlock> self) -> QCoro::Task<bool> {
-                if (!self)
-                    co_return true;
-                self->m_saveTimer.stop();
-                try {
-                    co_await saveSticky(self->m_baseText, self->m_text->toPlainText(), self->m_baseInk,
-                                        encodeInk(self->m_pad->strokes));
-                } catch (const std::exception &e) {
-                    if (self) {
-                        self->queueSave(); // still waiting
-                        showSnack(self,
-                                  QStringLiteral("Couldn't save the Scratchpad: %1").arg(QString::fromUtf8(e.what())));
-                    }
-                    co_return false;
-                }
-                co_return true;
-            }(self);
-        },
-        [self] {
-            if (self)
-                self->m_saveTimer.stop();
-        },
-    });
-    connect(this, &QObject::destroyed, [unsaved] { ExitSteps::removeUnsaved(unsaved); });
+    m_saveTimer.stop();
+    try {
+        co_await saveSticky(m_baseText, m_text->toPlainText(), m_baseInk, encodeInk(m_pad->strokes));
+    } catch (const std::exception &e) {
+        if (self) {
+            queueSave(); // still waiting
+            showSnack(self, QStringLiteral("Couldn't save the Scratchpad: %1").arg(QString::fromUtf8(e.what())));
+        }
+    }
 }
 
 StickyBlock::~StickyBlock()

@@ -64,6 +64,8 @@ public:
 private:
     void queueSave();
     QCoro::Task<> persist();
+    // Exit's save of a change that waits: a failure says why and keeps it waiting.
+    QCoro::Task<> saveForExit();
     QCoro::Task<> readAgain();
     // Shows the stored text and drawing, now the pad's base, without counting as a change.
     void follow(const QString &text, const QString &ink);
