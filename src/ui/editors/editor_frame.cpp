@@ -1,11 +1,13 @@
 #include "ui/editors/editor_frame.h"
 
+#include "core/ops/removal_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/styled_button.h"
 #include "ui/widgets/narrow_window.h"
 #include "ui/widgets/role_label.h"
+#include "ui/widgets/undo_delete.h"
 
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -564,6 +566,20 @@ QCoro::Task<bool> EditorFrame::commitSave(std::function<QCoro::Task<qint64>()> s
                               saved(*id);
                       });
     co_return co_await std::move(job);
+}
+
+QCoro::Task<bool> EditorFrame::commitDelete(std::function<QCoro::Task<RemovedRows>()> deleting, QString failure,
+                                            QString name, int result)
+{
+    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
+    QPointer<QWidget> anchor(parentWidget());
+    auto removed = std::make_shared<RemovedRows>();
+    auto job = commit([deleting = std::move(deleting), removed] { return keepRemoved(deleting(), removed); },
+                      std::move(failure), {}, result);
+    const bool ok = co_await std::move(job);
+    if (ok && anchor)
+        showUndoDelete(anchor, name, *removed);
+    co_return ok;
 }
 
 } // namespace vexo

@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace vexo {
 
+struct RemovedRows;
 enum class ButtonKind;
 enum class VColor;
 
@@ -142,6 +143,10 @@ public:
     // The same for a save that gives the row's id, which `saved` receives before the dialog closes.
     QCoro::Task<bool> commitSave(std::function<QCoro::Task<qint64>()> save, QString failure,
                                  std::function<void(qint64)> saved = {});
+    // The same for an editor's Delete: once `deleting` succeeded the dialog closes with `result`
+    // and the window below it offers the Undo of what was removed, named `name`.
+    QCoro::Task<bool> commitDelete(std::function<QCoro::Task<RemovedRows>()> deleting, QString failure, QString name,
+                                   int result = QDialog::Accepted);
 
 Q_SIGNALS:
     // Every write commit ran, when it ended (ok: it succeeded).

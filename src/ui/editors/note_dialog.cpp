@@ -14,7 +14,6 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/show_snack.h"
-#include "ui/widgets/undo_delete.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -333,15 +332,9 @@ QCoro::Task<> NoteDialog::remove()
 {
     if (!m_note || !m_note->id)
         co_return;
-    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
-    QPointer<QWidget> anchor(parentWidget());
-    const QString name = m_note->title();
-    auto removed = std::make_shared<RemovedRows>();
-    auto removing =
-        commit([id = *m_note->id, removed] { return keepRemoved(ops::deleteNote(AppDb::instance(), id), removed); },
-               QStringLiteral("Could not delete the note"));
-    if (co_await std::move(removing) && anchor)
-        showUndoDelete(anchor, name, *removed);
+    auto removing = commitDelete([id = *m_note->id] { return ops::deleteNote(AppDb::instance(), id); },
+                                 QStringLiteral("Could not delete the note"), m_note->title());
+    co_await std::move(removing);
 }
 
 QCoro::Task<> showNoteDialog(QWidget *parent, std::optional<Note> note, std::optional<qint64> projectId)

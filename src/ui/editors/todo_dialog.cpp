@@ -12,7 +12,6 @@
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"
-#include "ui/widgets/undo_delete.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -303,15 +302,9 @@ QCoro::Task<> TodoDialog::remove()
 {
     if (!m_todo || !m_todo->id)
         co_return;
-    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
-    QPointer<QWidget> anchor(parentWidget());
-    const QString name = m_todo->title;
-    auto removed = std::make_shared<RemovedRows>();
-    auto removing =
-        commit([id = *m_todo->id, removed] { return keepRemoved(ops::deleteTodo(AppDb::instance(), id), removed); },
-               QStringLiteral("Could not delete the to-do"));
-    if (co_await std::move(removing) && anchor)
-        showUndoDelete(anchor, name, *removed);
+    auto removing = commitDelete([id = *m_todo->id] { return ops::deleteTodo(AppDb::instance(), id); },
+                                 QStringLiteral("Could not delete the to-do"), m_todo->title);
+    co_await std::move(removing);
 }
 
 QCoro::Task<> showTodoDialog(QWidget *parent, std::optional<Todo> todo, std::optional<qint64> projectId)

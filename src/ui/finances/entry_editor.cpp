@@ -18,7 +18,6 @@
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/icon_button.h"
 #include "ui/widgets/role_label.h"
-#include "ui/widgets/undo_delete.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -241,15 +240,9 @@ QCoro::Task<> FinEntryEditor::remove()
 {
     if (!m_entry || !m_entry->id || m_busy)
         co_return;
-    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
-    QPointer<QWidget> anchor(parentWidget());
-    const QString name = m_entry->title;
-    auto removed = std::make_shared<RemovedRows>();
-    auto job = commit(
-        [id = *m_entry->id, removed] { return keepRemoved(ops::deleteFinEntry(AppDb::instance(), id), removed); },
-        QStringLiteral("Could not delete the entry"));
-    if (co_await std::move(job) && anchor)
-        showUndoDelete(anchor, name, *removed);
+    auto job = commitDelete([id = *m_entry->id] { return ops::deleteFinEntry(AppDb::instance(), id); },
+                            QStringLiteral("Could not delete the entry"), m_entry->title);
+    co_await std::move(job);
 }
 
 QCoro::Task<> editFinEntry(QWidget *parent, std::optional<FinEntry> entry, std::optional<qint64> profileId,

@@ -5,12 +5,10 @@
 
 #include "core/ops/tracking_ops.h"
 #include "ui/kit/theme.h"
-#include "ui/widgets/undo_delete.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -124,15 +122,9 @@ QCoro::Task<> GoalDialog::remove()
 {
     if (!m_goal || !m_goal->id)
         co_return;
-    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
-    QPointer<QWidget> anchor(parentWidget());
-    const QString title = m_goal->title;
-    auto removed = std::make_shared<RemovedRows>();
-    auto removing =
-        commit([id = *m_goal->id, removed] { return keepRemoved(ops::deleteGoal(AppDb::instance(), id), removed); },
-               QStringLiteral("Could not delete the goal"), {}, Deleted);
-    if (co_await std::move(removing) && anchor)
-        showUndoDelete(anchor, title, *removed);
+    auto removing = commitDelete([id = *m_goal->id] { return ops::deleteGoal(AppDb::instance(), id); },
+                                 QStringLiteral("Could not delete the goal"), m_goal->title, Deleted);
+    co_await std::move(removing);
 }
 
 Goal GoalDialog::result() const

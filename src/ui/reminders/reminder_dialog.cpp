@@ -11,7 +11,6 @@
 #include "ui/widgets/filter_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/role_label.h"
-#include "ui/widgets/undo_delete.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -195,15 +194,9 @@ QCoro::Task<> ReminderDialog::remove()
 {
     if (!m_reminder || !m_reminder->id)
         co_return;
-    const qint64 id = *m_reminder->id;
-    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
-    QPointer<QWidget> anchor(parentWidget());
-    const QString name = m_reminder->title;
-    auto removed = std::make_shared<RemovedRows>();
-    auto job = commit([id, removed] { return keepRemoved(ops::deleteReminder(AppDb::instance(), id), removed); },
-                      QStringLiteral("Could not delete the reminder"));
-    if (co_await std::move(job) && anchor)
-        showUndoDelete(anchor, name, *removed);
+    auto job = commitDelete([id = *m_reminder->id] { return ops::deleteReminder(AppDb::instance(), id); },
+                            QStringLiteral("Could not delete the reminder"), m_reminder->title);
+    co_await std::move(job);
 }
 
 QCoro::Task<> ReminderDialog::changeMoment()

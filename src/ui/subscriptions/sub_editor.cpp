@@ -9,7 +9,6 @@
 #include "ui/editors/pickers.h"
 #include "ui/kit/theme.h"
 #include "ui/kit/us_locale.h"
-#include "ui/widgets/undo_delete.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -289,15 +288,9 @@ QCoro::Task<> SubEditor::remove()
 {
     if (!m_existing || !m_sub.id || m_busy)
         co_return;
-    // The dialog is gone once the delete succeeded: the Undo goes to the window below it.
-    QPointer<QWidget> anchor(parentWidget());
-    const QString name = m_sub.name;
-    auto removed = std::make_shared<RemovedRows>();
-    auto job = commit(
-        [id = *m_sub.id, removed] { return keepRemoved(ops::deleteSubscription(AppDb::instance(), id), removed); },
-        QStringLiteral("Could not delete the subscription"));
-    if (co_await std::move(job) && anchor)
-        showUndoDelete(anchor, name, *removed);
+    auto job = commitDelete([id = *m_sub.id] { return ops::deleteSubscription(AppDb::instance(), id); },
+                            QStringLiteral("Could not delete the subscription"), m_sub.name);
+    co_await std::move(job);
 }
 
 QCoro::Task<> editSubscription(QWidget *parent, std::optional<Subscription> sub)
