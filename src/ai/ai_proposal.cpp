@@ -264,12 +264,13 @@ QCoro::Task<> AiProposal::write()
         const QString day = given.isEmpty() ? todayKey() : given;
         const QString line = textOf(p, "text").trimmed();
         std::optional<JournalEntry> entry = co_await ops::journalFor(db, day);
+        const std::optional<JournalEntry> loaded = entry; // only the text is written to a stored day
         if (entry) {
             entry->text = entry->text.trimmed().isEmpty() ? line : trimEnd(entry->text) + QLatin1Char('\n') + line;
         } else {
             entry = JournalEntry(day, line);
         }
-        co_await ops::saveJournal(db, *entry);
+        co_await ops::saveJournal(db, *entry, loaded);
     } else if (m_kind == QLatin1String("event")) {
         EventItem event;
         const auto start = PortalTools::parseWhen(jsonField(p, "start"));

@@ -41,6 +41,24 @@ void updateRow(Sql &sql, const QString &table, const QVariantMap &changed, qint6
         throw RecordGone();
 }
 
+QVariantMap changedColumns(const QVariantMap &before, const QVariantMap &after)
+{
+    QVariantMap changed;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.key() != QLatin1String("id") && before.value(it.key()) != it.value())
+            changed.insert(it.key(), it.value());
+    return changed;
+}
+
+qint64 saveEditedRow(Sql &sql, const QString &table, QVariantMap row, std::optional<qint64> id,
+                     const std::optional<QVariantMap> &loaded)
+{
+    if (!id || !loaded)
+        return saveRow(sql, table, std::move(row), id);
+    updateRow(sql, table, changedColumns(*loaded, row), *id);
+    return *id;
+}
+
 void setSkippedRowSink(SkippedRowSink sink)
 {
     QMutexLocker lock(&g_mutex);

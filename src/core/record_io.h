@@ -27,6 +27,14 @@ qint64 saveRow(Sql &sql, const QString &table, QVariantMap row, std::optional<qi
 // Updates only the columns of `changed` in the row with that id; throws RecordGone when no row
 // has that id (also when `changed` is empty).
 void updateRow(Sql &sql, const QString &table, const QVariantMap &changed, qint64 id);
+// The columns of `after` (the id aside) whose values differ from `before`.
+QVariantMap changedColumns(const QVariantMap &before, const QVariantMap &after);
+// An editor's row written inside a job of its own: a new one (no `id`) is inserted whole; an
+// existing one has only the columns that differ from `loaded` (the row as the editor opened
+// it) written, or every column without it. Throws RecordGone when the row is gone; answers the
+// row's id.
+qint64 saveEditedRow(Sql &sql, const QString &table, QVariantMap row, std::optional<qint64> id,
+                     const std::optional<QVariantMap> &loaded);
 
 // Where a skipped row is reported. The error log installs itself here at start-up; until then
 // (and in headless tests) skipped rows go to qWarning.

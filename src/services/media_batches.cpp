@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/media_ops.h"
+#include "core/record_io.h"
 #include "services/media_art.h"
 
 #include <QFileInfo>
@@ -42,9 +43,14 @@ QCoro::Task<int> fetchPosters(QList<MediaItem> missing, BatchHooks hooks)
         ++done;
         if (!path.isEmpty() && m.id) {
             m.imagePath = path;
-            auto write = ops::setMediaImagePath(AppDb::instance(), *m.id, path);
-            co_await std::move(write);
-            if (hooks.stored)
+            bool kept = true;
+            try {
+                auto write = ops::setMediaImagePath(AppDb::instance(), *m.id, path);
+                co_await std::move(write);
+            } catch (const RecordGone &) {
+                kept = false; // deleted meanwhile: the batch goes on with the next title
+            }
+            if (kept && hooks.stored)
                 hooks.stored(m);
         }
         if (hooks.step)

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/ops/project_ops.h"
 #include "core/ops/reminder_ops.h"
+#include "core/record_io.h"
 #include "services/alerts_service.h"
 #include "services/error_log.h"
 
@@ -149,13 +150,14 @@ QCoro::Task<> ReminderService::tick()
             _failed();
             co_return;
         }
+        const QList<Reminder> loaded = due;
         for (Reminder &r : due) {
             if (r.repeat == RepeatRule::none)
                 r.notifiedAt = Clock::current();
             else
                 r.advance();
         }
-        co_await ops::saveReminders(db, due);
+        co_await ops::saveReminders(db, due, loaded);
         _delivered();
         changes.advance();
         co_return;
@@ -180,11 +182,17 @@ QCoro::Task<> ReminderService::tick()
             refused = true;
             continue;
         }
+        // Only what firing changes: an edit saved while the notification showed stays.
+        const Reminder loaded = r;
         if (r.repeat == RepeatRule::none)
             r.notifiedAt = Clock::current();
         else
             r.advance();
-        co_await ops::saveReminder(db, r);
+        try {
+            co_await ops::saveReminder(db, r, loaded);
+        } catch (const RecordGone &) {
+            continue; // deleted while its notification showed: nothing to mark
+        }
         ++raised;
     }
     if (refused)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -32,6 +33,8 @@ public:
         if (refuseAll || refuse.contains(body))
             throw NotifyError(QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"));
         shown << (title + QStringLiteral(" | ") + body);
+        if (whileShowing)
+            whileShowing(body);
         co_return;
     }
     void click() { Q_EMIT clicked(); }
@@ -41,6 +44,8 @@ public:
     QStringList shown;
     QStringList refuse;
     bool refuseAll = false;
+    // Another write that lands while the notification of `body` shows.
+    std::function<void(const QString &body)> whileShowing;
 };
 
 } // namespace
@@ -119,6 +124,36 @@ TEST_F(ReminderServiceTest, TwoDueRemindersGiveTwoNotificationsInOrderAndOneChan
     EXPECT_EQ(notifier->shown.size(), 2);
     EXPECT_EQ(service.changes.value(), 1);
     EXPECT_EQ(store().changed.value(), writes + 2);
+}
+
+// Firing writes only what it changes: a rename saved while the notification showed stays, and a
+// reminder deleted meanwhile stays deleted, for one notification each and for the summary.
+TEST_F(ReminderServiceTest, AnEditOrADeleteWhileTheNotificationShowsIsKept)
+{
+    blockOn(service.init());
+    for (const int count : {2, ReminderService::kSummaryAbove + 2}) {
+        SCOPED_TRACE(count);
+        sql([](Sql &s) { s.exec(QStringLiteral("DELETE FROM reminders")); });
+        QList<Reminder> due;
+        for (int i = 0; i < count; ++i)
+            due << add(QStringLiteral("Reminder %1").arg(i), now.addSecs(-600 + i));
+        const qint64 renamed = *due[0].id, deleted = *due[1].id;
+        notifier->whileShowing = [&](const QString &) {
+            sql([&](Sql &s) {
+                s.exec(QStringLiteral("UPDATE reminders SET title = 'Stand up and stretch' WHERE id = ?"), {renamed});
+                s.exec(QStringLiteral("DELETE FROM reminders WHERE id = ?"), {deleted});
+            });
+        };
+        blockOn(service.tick());
+        EXPECT_EQ(reload(renamed).title, QStringLiteral("Stand up and stretch"));
+        EXPECT_EQ(reload(renamed).notifiedAt, now);
+        for (int i = 2; i < count; ++i)
+            EXPECT_EQ(reload(*due[i].id).notifiedAt, now);
+        EXPECT_EQ(sql([](Sql &s) { return s.scalar(QStringLiteral("SELECT COUNT(*) FROM reminders")).toLongLong(); }),
+                  count - 1);
+        EXPECT_TRUE(console.isEmpty()) << console.join(u'\n').toStdString();
+        notifier->whileShowing = {};
+    }
 }
 
 TEST_F(ReminderServiceTest, WeeklyReminderThreeWeeksOverdueFiresOnce)

@@ -1,6 +1,7 @@
 #include "core/ops/backlog_cover_ops.h"
 
 #include "core/app_db.h"
+#include "core/record_io.h"
 #include "core/store_changes.h"
 
 namespace vexo {
@@ -8,7 +9,7 @@ namespace vexo {
 QCoro::Task<> ops::setBacklogCover(AppDb &db, qint64 id, QString path)
 {
     auto job = db.run([id, path](Sql &sql) {
-        sql.exec(QStringLiteral("UPDATE backlog SET imagePath = ? WHERE id = ?"), {path, id});
+        updateRow(sql, QStringLiteral("backlog"), {{QStringLiteral("imagePath"), path}}, id);
     });
     co_await job;
 }

@@ -16,6 +16,7 @@ QCoro::Task<> setBacklogCover(AppDb &db, qint64 id, QString path);
 // A cover the user chose for one game: only its path, by id, as a data change of "backlog", so
 // that an edit saved meanwhile stays and the shelf reloads.
 QCoro::Task<> storeBacklogCover(AppDb &db, qint64 id, QString path);
+// Both throw RecordGone when the game was deleted meanwhile: nothing is written then.
 
 } // namespace ops
 } // namespace vexo

@@ -61,9 +61,9 @@ QCoro::Task<QList<Meeting>> ops::meetings(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveMeeting(AppDb &db, Meeting meeting)
+QCoro::Task<qint64> ops::saveMeeting(AppDb &db, Meeting meeting, std::optional<Meeting> loaded)
 {
-    return ops::saveRecord(db, kMeetings, std::move(meeting));
+    return ops::saveEdit(db, kMeetings, std::move(meeting), std::move(loaded));
 }
 
 QCoro::Task<> ops::deleteMeeting(AppDb &db, qint64 id)

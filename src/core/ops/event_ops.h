@@ -20,7 +20,8 @@ QCoro::Task<qint64> saveEvent(AppDb &db, EventItem event, std::optional<EventIte
 QCoro::Task<> deleteEvent(AppDb &db, qint64 id);
 
 QCoro::Task<QList<Meeting>> meetings(AppDb &db); // newest first
-QCoro::Task<qint64> saveMeeting(AppDb &db, Meeting meeting);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveMeeting(AppDb &db, Meeting meeting, std::optional<Meeting> loaded = std::nullopt);
 // Forgets the meeting; its audio file stays.
 QCoro::Task<> deleteMeeting(AppDb &db, qint64 id);
 } // namespace ops

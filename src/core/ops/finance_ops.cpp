@@ -118,13 +118,13 @@ QCoro::Task<QList<FinProfile>> ops::finProfiles(AppDb &db)
         db, kProfiles, QStringLiteral("SELECT * FROM fin_profiles ORDER BY sortOrder, id"));
 }
 
-QCoro::Task<qint64> ops::saveFinProfile(AppDb &db, FinProfile profile, bool select)
+QCoro::Task<qint64> ops::saveFinProfile(AppDb &db, FinProfile profile, bool select, std::optional<FinProfile> loaded)
 {
     if (!select)
-        co_return co_await ops::saveRecord(db, kProfiles, std::move(profile));
-    auto job = db.run([row = profile.toRow(), id = profile.id](Sql &sql) {
+        co_return co_await ops::saveEdit(db, kProfiles, std::move(profile), std::move(loaded));
+    auto job = db.run([row = profile.toRow(), id = profile.id, before = loadedRow(profile, loaded)](Sql &sql) {
         Transaction tx(sql);
-        const qint64 saved = saveRow(sql, kProfiles, row, id);
+        const qint64 saved = saveEditedRow(sql, kProfiles, row, id, before);
         settings::set(sql, fin::kProfile, QString::number(saved));
         tx.commit();
         return saved;

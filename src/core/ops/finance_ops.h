@@ -31,7 +31,9 @@ QCoro::Task<RemovedRows> deleteFinEntry(AppDb &db, qint64 id); // with its attac
 
 QCoro::Task<QList<FinProfile>> finProfiles(AppDb &db);
 // With `select`, it also becomes the book the finances show, in the same transaction.
-QCoro::Task<qint64> saveFinProfile(AppDb &db, FinProfile profile, bool select = false);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveFinProfile(AppDb &db, FinProfile profile, bool select = false,
+                                   std::optional<FinProfile> loaded = std::nullopt);
 // Its entries stay, without a profile. With `deselect`, the finances show Personal again, in the
 // same transaction.
 QCoro::Task<> deleteFinProfile(AppDb &db, qint64 id, bool deselect = false);

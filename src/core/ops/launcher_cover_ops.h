@@ -11,7 +11,7 @@ class AppDb;
 namespace ops {
 
 // Sets one launcher's cover path by id, a data change of "launchers": a rename saved while the
-// art was being fetched stays.
+// art was being fetched stays. A launcher deleted meanwhile throws RecordGone (nothing written).
 QCoro::Task<> setLauncherImage(AppDb &db, qint64 id, QString path);
 
 } // namespace ops

@@ -1,6 +1,7 @@
 #include "core/ops/media_ops.h"
 
 #include "core/app_db.h"
+#include "core/record_io.h"
 #include "core/records/collections.h"
 #include "core/store_changes.h"
 
@@ -9,7 +10,7 @@ namespace vexo {
 QCoro::Task<> ops::setMediaImagePath(AppDb &db, qint64 id, QString path)
 {
     auto job = db.run([id, path](Sql &sql) {
-        sql.exec(QStringLiteral("UPDATE media SET imagePath = ? WHERE id = ?"), {path, id});
+        updateRow(sql, QStringLiteral("media"), {{QStringLiteral("imagePath"), path}}, id);
     });
     co_await job;
 }

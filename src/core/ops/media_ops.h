@@ -17,6 +17,7 @@ namespace ops {
 QCoro::Task<> setMediaImagePath(AppDb &db, qint64 id, QString path);
 // A poster the user chose for one title: the same write, as a data change of "media".
 QCoro::Task<> storeMediaImagePath(AppDb &db, qint64 id, QString path);
+// Both throw RecordGone when the title was deleted meanwhile: nothing is written then.
 
 // Sets one series' database id and season total by id, a data change of "media". Answers
 // whether the row, as it now stands, has a new season to watch; none when the row is gone.

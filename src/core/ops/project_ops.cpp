@@ -59,7 +59,10 @@ QCoro::Task<QList<AppBuild>> ops::buildsFor(AppDb &db, qint64 projectId)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveBuild(AppDb &db, AppBuild build) { return ops::saveRecord(db, kBuilds, std::move(build)); }
+QCoro::Task<qint64> ops::saveBuild(AppDb &db, AppBuild build, std::optional<AppBuild> loaded)
+{
+    return ops::saveEdit(db, kBuilds, std::move(build), std::move(loaded));
+}
 
 QCoro::Task<RemovedRows> ops::deleteBuild(AppDb &db, qint64 id) { return ops::removeRecord(db, kBuilds, id); }
 
@@ -73,13 +76,16 @@ QCoro::Task<QList<QVariantMap>> ops::templates(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveTemplate(AppDb &db, std::optional<qint64> id, QString name, QString kind, QString body)
+QCoro::Task<qint64> ops::saveTemplate(AppDb &db, std::optional<qint64> id, QString name, QString kind, QString body,
+                                      std::optional<QVariantMap> loaded)
 {
     const QVariantMap row{{QStringLiteral("name"), name.trimmed()},
                           {QStringLiteral("kind"), kind},
                           {QStringLiteral("body"), body},
                           {QStringLiteral("createdAt"), nowIso()}};
-    auto job = db.run([row, id](Sql &sql) { return saveRow(sql, QStringLiteral("templates"), row, id); });
+    auto job = db.run([row, id, loaded = std::move(loaded)](Sql &sql) {
+        return saveEditedRow(sql, QStringLiteral("templates"), row, id, loaded);
+    });
     const qint64 saved = co_await job;
     bumpTables(db, {QStringLiteral("templates")});
     co_return saved;

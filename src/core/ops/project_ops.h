@@ -22,14 +22,18 @@ QCoro::Task<qint64> saveProject(AppDb &db, Project project, std::optional<Projec
 QCoro::Task<RemovedRows> deleteProject(AppDb &db, qint64 id);
 
 QCoro::Task<QList<AppBuild>> buildsFor(AppDb &db, qint64 projectId);
-QCoro::Task<qint64> saveBuild(AppDb &db, AppBuild build);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveBuild(AppDb &db, AppBuild build, std::optional<AppBuild> loaded = std::nullopt);
 // Unlinks the build's to-dos, then removes it.
 QCoro::Task<RemovedRows> deleteBuild(AppDb &db, qint64 id); // its to-dos stay, without it; answered for the Undo
 
 // Template rows: id, name, kind ("todos", "note" or "journal"), body, createdAt.
 QCoro::Task<QList<QVariantMap>> templates(AppDb &db);
 // Returns the template's id (the new one after an insert); createdAt is renewed on every save.
-QCoro::Task<qint64> saveTemplate(AppDb &db, std::optional<qint64> id, QString name, QString kind, QString body);
+// With `loaded` (the row as its editor opened it) only the name, kind or body the edit changed
+// is written.
+QCoro::Task<qint64> saveTemplate(AppDb &db, std::optional<qint64> id, QString name, QString kind, QString body,
+                                 std::optional<QVariantMap> loaded = std::nullopt);
 QCoro::Task<RemovedRows> deleteTemplate(AppDb &db, qint64 id); // answered for the Undo
 // Turns a template into a note, a journal paragraph or to-dos; returns the message to show.
 QCoro::Task<QString> applyTemplate(AppDb &db, QVariantMap tmpl);

@@ -76,11 +76,7 @@ QCoro::Task<qint64> saveChanges(AppDb &db, QString table, T loaded, T edited, No
 {
     if (!edited.id || loaded.id != edited.id)
         co_return co_await saveRecord(db, std::move(table), std::move(edited), notice);
-    const QVariantMap before = loaded.toRow(), after = edited.toRow();
-    QVariantMap changed;
-    for (auto it = after.cbegin(); it != after.cend(); ++it)
-        if (it.key() != QLatin1String("id") && before.value(it.key()) != it.value())
-            changed.insert(it.key(), it.value());
+    const QVariantMap changed = changedColumns(loaded.toRow(), edited.toRow());
     const qint64 id = *edited.id;
     auto job = db.run([table, changed, id](Sql &sql) { updateRow(sql, table, changed, id); });
     co_await job;
@@ -97,6 +93,16 @@ QCoro::Task<qint64> saveEdit(AppDb &db, QString table, T edited, std::optional<T
     if (loaded)
         return saveChanges(db, std::move(table), std::move(*loaded), std::move(edited), notice);
     return saveRecord(db, std::move(table), std::move(edited), notice);
+}
+
+// The row an editor opened, for saveEditedRow inside an op's own job: none for a new record or
+// one whose id the edit changed (written whole then).
+template <typename T>
+std::optional<QVariantMap> loadedRow(const T &edited, const std::optional<T> &loaded)
+{
+    if (!loaded || !edited.id || loaded->id != edited.id)
+        return std::nullopt;
+    return loaded->toRow();
 }
 
 // Deletes one row by id, then bumps both counters. `table` comes from the code.

@@ -46,22 +46,39 @@ QCoro::Task<qint64> ops::saveReminder(AppDb &db, Reminder reminder, std::optiona
     return ops::saveEdit(db, kReminders, std::move(reminder), std::move(loaded));
 }
 
-QCoro::Task<> ops::saveReminders(AppDb &db, QList<Reminder> reminders)
+QCoro::Task<int> ops::saveReminders(AppDb &db, QList<Reminder> reminders, QList<Reminder> loaded)
 {
-    if (reminders.isEmpty())
-        co_return;
-    QList<QPair<QVariantMap, std::optional<qint64>>> rows;
-    rows.reserve(reminders.size());
-    for (const Reminder &r : reminders)
-        rows.append({r.toRow(), r.id});
-    auto job = db.run([rows = std::move(rows)](Sql &sql) {
+    struct Edit {
+        QVariantMap row;
+        std::optional<qint64> id;
+        std::optional<QVariantMap> before;
+    };
+    QList<Edit> edits;
+    edits.reserve(reminders.size());
+    for (qsizetype i = 0; i < reminders.size(); ++i) {
+        const Reminder &r = reminders[i];
+        edits.append({r.toRow(), r.id, loadedRow(r, i < loaded.size() ? std::optional(loaded[i]) : std::nullopt)});
+    }
+    if (edits.isEmpty())
+        co_return 0;
+    auto job = db.run([edits = std::move(edits)](Sql &sql) {
+        int written = 0;
         Transaction tx(sql);
-        for (const auto &[row, id] : rows)
-            saveRow(sql, kReminders, row, id);
+        for (const Edit &e : edits) {
+            try {
+                saveEditedRow(sql, kReminders, e.row, e.id, e.before);
+                ++written;
+            } catch (const RecordGone &) {
+                // deleted meanwhile: nothing to mark
+            }
+        }
         tx.commit();
+        return written;
     });
-    co_await job;
-    bumpTables(db, {kReminders});
+    const int written = co_await job;
+    if (written > 0)
+        bumpTables(db, {kReminders});
+    co_return written;
 }
 
 QCoro::Task<RemovedRows> ops::deleteReminder(AppDb &db, qint64 id) { return ops::removeRecord(db, kReminders, id); }

@@ -28,8 +28,10 @@ QCoro::Task<QList<Reminder>> reminderssToFire(AppDb &db, QDateTime now);
 // Inserts or updates; answers the row's id.
 // With `loaded` (the record as its editor opened it) only what the edit changed is written.
 QCoro::Task<qint64> saveReminder(AppDb &db, Reminder reminder, std::optional<Reminder> loaded = std::nullopt);
-// Updates many stored reminders in one transaction, all or none.
-QCoro::Task<> saveReminders(AppDb &db, QList<Reminder> reminders);
+// Updates many stored reminders in one transaction, all or none: each with only what changed
+// from its copy in `loaded` (the same reminders as read, in the same order). One that was
+// deleted meanwhile is left out; answers how many were written.
+QCoro::Task<int> saveReminders(AppDb &db, QList<Reminder> reminders, QList<Reminder> loaded);
 QCoro::Task<RemovedRows> deleteReminder(AppDb &db, qint64 id); // answered for the Undo
 } // namespace ops
 

@@ -195,9 +195,9 @@ QCoro::Task<MilestonesByGoal> ops::allMilestones(AppDb &db)
     co_return co_await job;
 }
 
-QCoro::Task<qint64> ops::saveMilestone(AppDb &db, GoalMilestone milestone)
+QCoro::Task<qint64> ops::saveMilestone(AppDb &db, GoalMilestone milestone, std::optional<GoalMilestone> loaded)
 {
-    return ops::saveRecord(db, kMilestones, std::move(milestone));
+    return ops::saveEdit(db, kMilestones, std::move(milestone), std::move(loaded));
 }
 
 QCoro::Task<RemovedRows> ops::deleteMilestone(AppDb &db, qint64 id) { return ops::removeRecord(db, kMilestones, id); }

@@ -45,7 +45,9 @@ QCoro::Task<QList<Goal>> goals(AppDb &db);
 QCoro::Task<qint64> saveGoal(AppDb &db, Goal goal, std::optional<Goal> loaded = std::nullopt);
 QCoro::Task<RemovedRows> deleteGoal(AppDb &db, qint64 id); // with its milestones, answered for the Undo
 QCoro::Task<MilestonesByGoal> allMilestones(AppDb &db);
-QCoro::Task<qint64> saveMilestone(AppDb &db, GoalMilestone milestone);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveMilestone(AppDb &db, GoalMilestone milestone,
+                                  std::optional<GoalMilestone> loaded = std::nullopt);
 QCoro::Task<RemovedRows> deleteMilestone(AppDb &db, qint64 id); // answered for the Undo
 // Per goal id, what its automatic progress counts (a habit's kept days go in `done`).
 QCoro::Task<QHash<qint64, TodoTally>> goalTallies(AppDb &db, QList<GoalTallyAsk> asks);

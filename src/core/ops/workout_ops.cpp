@@ -63,9 +63,9 @@ QCoro::Task<QList<Exercise>> ops::exercises(AppDb &db)
                                                   QStringLiteral("SELECT * FROM exercises ORDER BY name"));
 }
 
-QCoro::Task<qint64> ops::saveExercise(AppDb &db, Exercise exercise)
+QCoro::Task<qint64> ops::saveExercise(AppDb &db, Exercise exercise, std::optional<Exercise> loaded)
 {
-    return ops::saveRecord(db, kExercises, std::move(exercise));
+    return ops::saveEdit(db, kExercises, std::move(exercise), std::move(loaded));
 }
 
 QCoro::Task<RemovedRows> ops::deleteExercise(AppDb &db, qint64 id)
@@ -92,11 +92,11 @@ QCoro::Task<QList<RoutineItem>> ops::routineItems(AppDb &db)
                                                      QStringLiteral("SELECT * FROM routine_items ORDER BY id"));
 }
 
-QCoro::Task<qint64> ops::saveRoutineItem(AppDb &db, RoutineItem item)
+QCoro::Task<qint64> ops::saveRoutineItem(AppDb &db, RoutineItem item, std::optional<RoutineItem> loaded)
 {
-    auto job = db.run([row = item.toRow(), id = item.id](Sql &sql) {
+    auto job = db.run([row = item.toRow(), id = item.id, before = loadedRow(item, loaded)](Sql &sql) {
         Transaction tx(sql);
-        const qint64 saved = saveRow(sql, kRoutine, row, id);
+        const qint64 saved = saveEditedRow(sql, kRoutine, row, id, before);
         const bool since = keepRoutineSince(sql);
         tx.commit();
         return std::pair{saved, since};

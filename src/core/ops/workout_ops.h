@@ -27,7 +27,8 @@ struct WorkoutSectionReads {
 
 namespace ops {
 QCoro::Task<QList<Exercise>> exercises(AppDb &db);
-QCoro::Task<qint64> saveExercise(AppDb &db, Exercise exercise);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveExercise(AppDb &db, Exercise exercise, std::optional<Exercise> loaded = std::nullopt);
 // Removes its routine items too and answers them with it, for the Undo; its logged sets and
 // weights stay.
 QCoro::Task<RemovedRows> deleteExercise(AppDb &db, qint64 id);
@@ -35,7 +36,8 @@ QCoro::Task<RemovedRows> deleteExercise(AppDb &db, qint64 id);
 QCoro::Task<QList<RoutineItem>> routineItems(AppDb &db);
 // The routine's writes also keep the day each routine day got its first item (today for a day
 // that had none), and drop it for a day left without items.
-QCoro::Task<qint64> saveRoutineItem(AppDb &db, RoutineItem item);
+// With `loaded` (the record as its editor opened it) only what the edit changed is written.
+QCoro::Task<qint64> saveRoutineItem(AppDb &db, RoutineItem item, std::optional<RoutineItem> loaded = std::nullopt);
 QCoro::Task<RemovedRows> deleteRoutineItem(AppDb &db, qint64 id); // answered for the Undo
 
 QCoro::Task<QSet<QString>> workoutDays(AppDb &db);

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/backlog_cover_ops.h"
+#include "core/record_io.h"
 #include "core/settings/backlog_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/artwork.h"
@@ -403,6 +404,8 @@ QCoro::Task<> BacklogScreen::fetchMissingArt(QList<BacklogGame> batch)
                 auto write = ops::setBacklogCover(db, *g.id, path);
                 co_await std::move(write);
             }
+        } catch (const RecordGone &) {
+            path.clear(); // deleted meanwhile: nothing to cover
         } catch (const std::exception &e) {
             // One game's cover failing does not stop the batch.
             ErrorLog::instance().write(QStringLiteral("backlog art"), errorText(e));

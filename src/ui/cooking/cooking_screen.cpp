@@ -269,10 +269,11 @@ QCoro::Task<> CookingScreen::addRecipeToShop(Recipe recipe)
 
 QCoro::Task<> CookingScreen::toggleFavorite(Recipe recipe)
 {
+    const Recipe loaded = recipe;
     recipe.favorite = !recipe.favorite;
     QPointer<CookingScreen> self(this);
     try {
-        auto job = ops::saveRecipe(AppDb::instance(), recipe);
+        auto job = ops::saveRecipe(AppDb::instance(), recipe, loaded);
         co_await std::move(job);
     } catch (const std::exception &e) {
         if (self)

@@ -1,5 +1,6 @@
 #include "ui/editors/editor_frame.h"
 
+#include "core/ops/removal_ops.h"
 #include "services/error_log.h"
 #include "ui/kit/icons.h"
 #include "ui/kit/scroll_column.h"

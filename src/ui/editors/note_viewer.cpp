@@ -235,7 +235,7 @@ QCoro::Task<> NoteViewer::toggle(int line)
     m_busy = true;
     QString failed;
     try {
-        auto saving = ops::saveNote(AppDb::instance(), next);
+        auto saving = ops::saveNote(AppDb::instance(), next, m_note);
         co_await std::move(saving);
     } catch (const std::exception &e) {
         failed = QString::fromUtf8(e.what());

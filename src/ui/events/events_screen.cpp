@@ -372,7 +372,7 @@ QCoro::Task<> EventsScreen::toggleBooked(EventItem event)
     QPointer<EventsScreen> self(this);
     EventItem copy = toggledCopy(event, Clock::current());
     try {
-        co_await ops::saveEvent(AppDb::instance(), copy);
+        co_await ops::saveEvent(AppDb::instance(), copy, event);
     } catch (const std::exception &e) {
         if (self)
             showSnack(self, QStringLiteral("Could not save the booking: ") + QString::fromUtf8(e.what()));

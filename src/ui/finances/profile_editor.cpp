@@ -50,9 +50,9 @@ private:
 };
 
 // Stores the business and, for a new one, makes it the section's book: one op, all or none.
-QCoro::Task<> storeProfile(std::shared_ptr<FinProfile> p, bool fresh)
+QCoro::Task<> storeProfile(std::shared_ptr<FinProfile> p, bool fresh, std::optional<FinProfile> loaded)
 {
-    p->id = co_await ops::saveFinProfile(AppDb::instance(), *p, fresh);
+    p->id = co_await ops::saveFinProfile(AppDb::instance(), *p, fresh, std::move(loaded));
 }
 } // namespace
 
@@ -118,7 +118,8 @@ QCoro::Task<> FinProfileEditor::save()
         p->sortOrder = 0;
     p->name = name;
     p->colorValue = m_color;
-    auto job = commit([p, fresh] { return storeProfile(p, fresh); }, QStringLiteral("Could not save the business"));
+    auto job = commit([p, fresh, loaded = m_profile] { return storeProfile(p, fresh, loaded); },
+                      QStringLiteral("Could not save the business"));
     co_await std::move(job);
 }
 

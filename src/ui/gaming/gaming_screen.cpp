@@ -4,6 +4,7 @@
 #include "core/count_text.h"
 #include "core/ops/launcher_cover_ops.h"
 #include "core/ops/launcher_ops.h"
+#include "core/record_io.h"
 #include "core/settings/gaming_settings.h"
 #include "core/settings/setting_store.h"
 #include "services/artwork.h"
@@ -28,6 +29,7 @@
 #include "ui/widgets/show_snack.h"
 #include "ui/widgets/undo_delete.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -407,8 +409,13 @@ QCoro::Task<> GamingScreen::changeArt(Launcher l)
     try {
         auto pending55 = Artwork::importCustom(file, *l.id);
         const QString path = co_await std::move(pending55);
-        auto pending56 = saveCover(l, path);
-        co_await std::move(pending56);
+        try {
+            auto pending56 = saveCover(l, path);
+            co_await std::move(pending56);
+        } catch (const RecordGone &) {
+            QFile::remove(path); // the copy made for a game that is gone would stay unused
+            throw;
+        }
     } catch (const std::exception &e) {
         if (self)
             showSnack(this, QStringLiteral("Could not use that picture: ") + errorText(e), 4000);

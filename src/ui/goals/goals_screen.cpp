@@ -187,10 +187,11 @@ GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now, QWidget *pa
         else
             m_expanded.remove(id);
     });
-    connect(card, &GoalCard::toggleMilestone, this, [this](GoalMilestone m) {
+    connect(card, &GoalCard::toggleMilestone, this, [this](const GoalMilestone &loaded) {
+        GoalMilestone m = loaded;
         m.done = !m.done;
-        runLogged(
-            write(QStringLiteral("Couldn't save the milestone"), dropResult(ops::saveMilestone(AppDb::instance(), m))));
+        runLogged(write(QStringLiteral("Couldn't save the milestone"),
+                        dropResult(ops::saveMilestone(AppDb::instance(), m, loaded))));
     });
     connect(card, &GoalCard::removeMilestone, this, [this, goal = g.id.value_or(0)](qint64 id, GoalCard::HeldPlace at) {
         m_held[goal].append(at);
@@ -204,7 +205,7 @@ GoalCard *GoalsScreen::makeCard(const Goal &g, const QDateTime &now, QWidget *pa
         changed.status = done ? QStringLiteral("done") : QStringLiteral("active");
         changed.completedAt = done ? std::optional<QDateTime>(Clock::current()) : std::nullopt;
         runLogged(
-            write(QStringLiteral("Couldn't save the goal"), dropResult(ops::saveGoal(AppDb::instance(), changed))));
+            write(QStringLiteral("Couldn't save the goal"), dropResult(ops::saveGoal(AppDb::instance(), changed, g))));
     });
     return card;
 }

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/navigation.h"
 #include "core/ops/event_ops.h"
+#include "core/record_io.h"
 #include "services/error_log.h"
 #include "services/text_clipboard.h"
 #include "ui/kit/exit_steps.h"
@@ -343,9 +344,10 @@ QCoro::Task<> MeetingsState::rename(qint64 id, QString title)
     auto reading = ops::meeting(AppDb::instance(), id);
     std::optional<Meeting> m = co_await std::move(reading);
     if (!m)
-        co_return;
+        throw RecordGone(); // the prompt stays open with what was typed
+    const Meeting loaded = *m;
     m->title = title.trimmed();
-    auto saving = ops::saveMeeting(AppDb::instance(), *m);
+    auto saving = ops::saveMeeting(AppDb::instance(), *m, loaded);
     co_await std::move(saving);
     if (self && !m_storeReloads)
         runLogged(load());
@@ -357,9 +359,10 @@ QCoro::Task<bool> MeetingsState::setProject(qint64 id, std::optional<qint64> pro
     try {
         std::optional<Meeting> m = co_await ops::meeting(AppDb::instance(), id);
         if (!m)
-            co_return true;
+            throw RecordGone();
+        const Meeting loaded = *m;
         m->projectId = projectId;
-        co_await ops::saveMeeting(AppDb::instance(), *m);
+        co_await ops::saveMeeting(AppDb::instance(), *m, loaded);
     } catch (const std::exception &e) {
         if (self)
             say(QStringLiteral("Could not link the project: ") + failureOf(e));

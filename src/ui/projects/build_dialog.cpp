@@ -307,8 +307,9 @@ QCoro::Task<> BuildDialog::save()
         co_return;
     }
     QPointer<BuildDialog> self(this);
-    auto saving = commit([b = plan->build] { return dropResult(ops::saveBuild(AppDb::instance(), b)); },
-                         QStringLiteral("Could not save the build"), {}, kKeepOpen);
+    auto saving =
+        commit([b = plan->build, loaded = m_build] { return dropResult(ops::saveBuild(AppDb::instance(), b, loaded)); },
+               QStringLiteral("Could not save the build"), {}, kKeepOpen);
     if (!co_await std::move(saving) || !self)
         co_return;
     if (plan->newlyReleased && !plan->openTasks.isEmpty()) {

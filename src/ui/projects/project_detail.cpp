@@ -180,10 +180,11 @@ QCoro::Task<> ProjectDetail::setKanban(bool on)
 
 QCoro::Task<> ProjectDetail::moveCard(Todo todo, QString key)
 {
+    const Todo loaded = todo;
     applyBoardMove(todo, key);
     QPointer<ProjectDetail> self(this);
     try {
-        co_await ops::saveTodo(AppDb::instance(), todo);
+        co_await ops::saveTodo(AppDb::instance(), todo, loaded);
     } catch (const std::exception &e) {
         if (self)
             showProjectSnack(this, QStringLiteral("Could not move the to-do: ") + QString::fromUtf8(e.what()), 4000,

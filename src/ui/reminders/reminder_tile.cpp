@@ -132,7 +132,7 @@ QCoro::Task<> ReminderTile::act()
         r.done = true;
     else
         r.advance();
-    co_await ops::saveReminder(AppDb::instance(), r);
+    co_await ops::saveReminder(AppDb::instance(), r, m_reminder);
 }
 
 void ReminderTile::paintEvent(QPaintEvent *)

@@ -33,8 +33,10 @@ TemplateEditorDialog::TemplateEditorDialog(QWidget *parent, const QVariantMap &r
                   480)
 {
     setObjectName(QStringLiteral("templateEditor"));
-    if (row.value(QStringLiteral("id")).isValid())
+    if (row.value(QStringLiteral("id")).isValid()) {
         m_id = row.value(QStringLiteral("id")).toLongLong();
+        m_loaded = row;
+    }
     QVBoxLayout *col = content();
     auto *nameLabel = vLabel(QStringLiteral("Name"), TextRole::muted);
     col->addWidget(nameLabel);
@@ -94,8 +96,8 @@ QCoro::Task<> TemplateEditorDialog::save()
         co_return;
     }
     auto saving = commit(
-        [id = m_id, name, kind = m_chosen, body = m_body->toPlainText()] {
-            return dropResult(ops::saveTemplate(AppDb::instance(), id, name, kind, body));
+        [id = m_id, name, kind = m_chosen, body = m_body->toPlainText(), loaded = m_loaded] {
+            return dropResult(ops::saveTemplate(AppDb::instance(), id, name, kind, body, loaded));
         },
         QStringLiteral("Could not save the template"));
     co_await std::move(saving);

@@ -41,6 +41,7 @@ private:
     QComboBox *m_kind;
     QPlainTextEdit *m_body;
     std::optional<qint64> m_id;
+    std::optional<QVariantMap> m_loaded; // the stored row, so that a save writes only what changed
     QString m_chosen;
 };
 

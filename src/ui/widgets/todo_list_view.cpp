@@ -228,7 +228,7 @@ QCoro::Task<> TodoListView::saveCompleted(Todo todo)
     Todo done = todo;
     done.complete();
     try {
-        co_await ops::saveTodo(AppDb::instance(), done);
+        co_await ops::saveTodo(AppDb::instance(), done, todo);
     } catch (const std::exception &e) {
         // The row unfolds again: nothing was stored.
         if (self && todo.id) {
@@ -244,9 +244,10 @@ QCoro::Task<> TodoListView::saveCompleted(Todo todo)
 QCoro::Task<> TodoListView::saveReopened(Todo todo)
 {
     QPointer<TodoListView> self(this);
+    const Todo loaded = todo;
     todo.completedAt.reset();
     try {
-        co_await ops::saveTodo(AppDb::instance(), todo);
+        co_await ops::saveTodo(AppDb::instance(), todo, loaded);
     } catch (const std::exception &e) {
         if (self)
             failed(QStringLiteral("Couldn't reopen the to-do"), e);

@@ -31,9 +31,10 @@ using namespace workout_kit;
 namespace {
 
 // Stores the exercise and lets the section's list take it in before the editor closes.
-QCoro::Task<> storeAndReload(std::shared_ptr<Exercise> e, QPointer<WorkoutScreen> screen)
+QCoro::Task<> storeAndReload(std::shared_ptr<Exercise> e, std::optional<Exercise> loaded,
+                             QPointer<WorkoutScreen> screen)
 {
-    e->id = co_await ops::saveExercise(AppDb::instance(), *e);
+    e->id = co_await ops::saveExercise(AppDb::instance(), *e, std::move(loaded));
     if (screen)
         co_await screen->reloadAndWait();
 }
@@ -171,8 +172,9 @@ QCoro::Task<> ExerciseEditor::save()
     e.measure = m_measureValue;
     e.bodyweight = m_bodyweight;
     auto stored = std::make_shared<Exercise>(e);
-    auto job = commit([stored, screen = m_screen] { return storeAndReload(stored, screen); },
-                      QStringLiteral("Could not save the exercise"), [this, stored] { m_result = *stored; });
+    auto job =
+        commit([stored, loaded = m_exercise, screen = m_screen] { return storeAndReload(stored, loaded, screen); },
+               QStringLiteral("Could not save the exercise"), [this, stored] { m_result = *stored; });
     co_await std::move(job);
 }
 

@@ -378,7 +378,8 @@ QCoro::Task<> RoutineDialog::changeExercise(Exercise e, std::function<void()> un
 {
     QPointer<RoutineDialog> self(this);
     try {
-        co_await ops::saveExercise(AppDb::instance(), e);
+        // The exercise as the dialog read it: only the switch just flipped is written.
+        co_await ops::saveExercise(AppDb::instance(), e, exerciseById(m_exercises, e.id.value_or(0)));
     } catch (const std::exception &ex) {
         if (self) {
             showError(QStringLiteral("Could not change the exercise: ") + QString::fromUtf8(ex.what()));
@@ -459,8 +460,9 @@ QCoro::Task<> RoutineDialog::save()
         item.day = m_perDay ? m_weekday : 0;
     item.exerciseId = m_chosen;
     applyPlanRows(item, typed, t);
-    auto job = commit([item] { return dropResult(ops::saveRoutineItem(AppDb::instance(), item)); },
-                      QStringLiteral("Could not save the routine"));
+    auto job = commit(
+        [item, loaded = m_existing] { return dropResult(ops::saveRoutineItem(AppDb::instance(), item, loaded)); },
+        QStringLiteral("Could not save the routine"));
     co_await std::move(job);
 }
 

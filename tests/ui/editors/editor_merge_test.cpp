@@ -13,6 +13,7 @@
 #include "core/ops/recipe_ops.h"
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
+#include "core/ops/workout_ops.h"
 #include "core/settings/dashboard_settings.h"
 #include "services/backup.h"
 #include "services/error_log.h"
@@ -22,15 +23,23 @@
 #include "ui/dashboard/blocks/sticky_block.h"
 #include "ui/editors/editor_frame.h"
 #include "ui/editors/note_dialog.h"
+#include "ui/editors/text_prompt.h"
 #include "ui/editors/todo_dialog.h"
 #include "ui/events/event_dialog.h"
 #include "ui/finances/entry_editor.h"
+#include "ui/finances/profile_editor.h"
 #include "ui/gaming/game_edit_dialog.h"
 #include "ui/inventory/inventory_editor.h"
+#include "ui/meetings/meetings_fakes.h"
+#include "ui/meetings/meetings_state.h"
+#include "ui/projects/build_dialog.h"
 #include "ui/projects/project_editor.h"
 #include "ui/reminders/reminder_dialog.h"
 #include "ui/screen_test.h"
+#include "ui/settings/template_editor_dialog.h"
 #include "ui/subscriptions/sub_editor.h"
+#include "ui/workout/exercise_editor.h"
+#include "ui/workout/workout_screen.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -63,6 +72,22 @@ T byId(const QList<T> &all, qint64 id)
             return r;
     ADD_FAILURE() << "no record " << id;
     return T{};
+}
+
+qint64 storedProject()
+{
+    Project p;
+    p.name = QStringLiteral("Lamp");
+    return stored(ops::saveProject(AppDb::instance(), p));
+}
+
+// The workout section inside `host`, with its first load applied (its editors read the section).
+WorkoutScreen *loadedWorkout(QWidget *host)
+{
+    auto *screen = new WorkoutScreen(host);
+    screen->show();
+    EXPECT_TRUE(test::waitFor([screen] { return screen->applied() > 0; }));
+    return screen;
 }
 
 struct MergeCase {
@@ -173,6 +198,77 @@ const QList<MergeCase> kCases = {
      },
      QStringLiteral("Name"), QStringLiteral("Lantern"), QStringLiteral("tagline"),
      QStringLiteral("A lamp for the night")},
+    {"build", QStringLiteral("builds"), QStringLiteral("version"),
+     [] {
+         AppBuild b;
+         b.projectId = storedProject();
+         b.version = QStringLiteral("1.0");
+         return stored(ops::saveBuild(AppDb::instance(), b));
+     },
+     [](QWidget *host, qint64 id) {
+         const Project p = stored(ops::projects(AppDb::instance())).first();
+         return showBuildDialog(host, byId(stored(ops::buildsFor(AppDb::instance(), *p.id)), id), p, {}, {});
+     },
+     QStringLiteral("Version"), QStringLiteral("1.1"), QStringLiteral("platform"), QStringLiteral("Android")},
+    {"exercise", QStringLiteral("exercises"), QStringLiteral("name"),
+     [] {
+         Exercise e;
+         e.name = QStringLiteral("Curl");
+         e.muscles = {QStringLiteral("biceps")};
+         e.custom = true;
+         return stored(ops::saveExercise(AppDb::instance(), e));
+     },
+     [](QWidget *host, qint64 id) {
+         const Exercise e = byId(stored(ops::exercises(AppDb::instance())), id);
+         return dropResult(runModal(new ExerciseEditor(loadedWorkout(host), e)));
+     },
+     QStringLiteral("Name"), QStringLiteral("Hammer curl"), QStringLiteral("imagePath"),
+     QStringLiteral("/pictures/curl.png")},
+    {"finance_profile", QStringLiteral("fin_profiles"), QStringLiteral("name"),
+     [] {
+         FinProfile p;
+         p.name = QStringLiteral("Shop");
+         return stored(ops::saveFinProfile(AppDb::instance(), p));
+     },
+     [](QWidget *host, qint64 id) {
+         return editFinProfile(host, byId(stored(ops::finProfiles(AppDb::instance())), id), std::nullopt);
+     },
+     QStringLiteral("Business name"), QStringLiteral("Webshop"), QStringLiteral("sortOrder"), QStringLiteral("4")},
+    // The meetings section's rename, through its state, as the screen's prompt runs it.
+    {"meeting", QStringLiteral("meetings"), QStringLiteral("title"),
+     [] {
+         Meeting m;
+         m.title = QStringLiteral("Standup");
+         return stored(ops::saveMeeting(AppDb::instance(), m));
+     },
+     [](QWidget *host, qint64 id) {
+         auto *state =
+             new MeetingsState(std::make_unique<test::FakeRecorder>(std::make_shared<test::RecorderLog>()), host);
+         TextPromptSetup setup;
+         setup.title = QStringLiteral("Rename meeting");
+         setup.label = QStringLiteral("Title");
+         setup.text = QStringLiteral("Standup");
+         setup.failure = QStringLiteral("Could not rename the meeting");
+         setup.name = QStringLiteral("renameMeeting");
+         return dropResult(
+             promptText(host, setup, [state, id](QString title) { return state->rename(id, std::move(title)); }));
+     },
+     QStringLiteral("renameMeetingField"), QStringLiteral("Planning"), QStringLiteral("notes"),
+     QStringLiteral("Agenda")},
+    {"template", QStringLiteral("templates"), QStringLiteral("name"),
+     [] {
+         return stored(ops::saveTemplate(AppDb::instance(), std::nullopt, QStringLiteral("Week start"),
+                                         QStringLiteral("todos"), QStringLiteral("Plan")));
+     },
+     [](QWidget *host, qint64 id) {
+         QVariantMap row;
+         for (const QVariantMap &t : stored(ops::templates(AppDb::instance())))
+             if (t.value(QStringLiteral("id")).toLongLong() == id)
+                 row = t;
+         return dropResult(runModal(new TemplateEditorDialog(host, row)));
+     },
+     QStringLiteral("templateNameField"), QStringLiteral("Week plan"), QStringLiteral("body"),
+     QStringLiteral("Review the week")},
 };
 
 // The game library stays on its device (no merge reaches it): "Edit game" meets a cover stored

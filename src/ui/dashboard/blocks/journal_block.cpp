@@ -85,10 +85,10 @@ JournalBlock::JournalBlock(QWidget *parent) : SnapshotBlock(parent)
             if (!m_s)
                 return;
             const int mood = m_s->todayEntry ? m_s->todayEntry->mood : 0;
-            JournalEntry e(dayKey(m_s->now.date()), m_s->todayEntry ? m_s->todayEntry->text : QString());
-            e.photoPath = m_s->todayEntry ? m_s->todayEntry->photoPath : QString();
+            // Only the mood: the entry's text as another device or window left it stays.
+            JournalEntry e = m_s->todayEntry.value_or(JournalEntry(dayKey(m_s->now.date()), QString()));
             e.mood = m == mood ? 0 : m;
-            runLogged(writeOrSay(this, dropResult(ops::saveJournal(AppDb::instance(), e)),
+            runLogged(writeOrSay(this, dropResult(ops::saveJournal(AppDb::instance(), e, m_s->todayEntry)),
                                  QStringLiteral("Couldn't save today's mood")));
         });
         m_faces << b;

@@ -47,14 +47,15 @@ QColor stateColor(const Reminder &r)
     return r.notifiedAt ? Vexo::warn : Vexo::purpleHi;
 }
 
-QCoro::Task<> actOn(Reminder r)
+QCoro::Task<> actOn(Reminder loaded)
 {
     // A one-off reminder is marked done; a repeating one skips to its next moment.
+    Reminder r = loaded;
     if (r.repeat == RepeatRule::none)
         r.done = true;
     else
         r.advance();
-    co_await ops::saveReminder(AppDb::instance(), r);
+    co_await ops::saveReminder(AppDb::instance(), r, loaded);
 }
 
 class ReminderDelegate : public QStyledItemDelegate {
