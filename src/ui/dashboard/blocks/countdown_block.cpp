@@ -17,8 +17,6 @@
 
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 

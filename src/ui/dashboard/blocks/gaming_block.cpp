@@ -22,10 +22,7 @@
 #include "ui/widgets/show_snack.h"
 
 #include "ui/dashboard/blocks/quick_launch_tile.h"
-#include <QApplication>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QMouseEvent>

@@ -13,12 +13,7 @@
 #include "ui/widgets/empty_state.h"
 #include "ui/widgets/money_text.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainterPath>

@@ -16,7 +16,6 @@
 #include "ui/widgets/show_snack.h"
 #include "ui/widgets/write_or_say.h"
 
-#include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
 #include <QLineEdit>
