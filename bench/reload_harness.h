@@ -150,7 +150,7 @@ inline void settleFor(int ms)
 inline int countUnrelatedReloads(const LiveReload &live, std::function<void(int)> write = {}, int n = 10)
 {
     if (!write)
-        write = [](int i) { bumpTables(AppDb::instance(), {settings::changeOf(QStringLiteral("bench_unrelated"))}); };
+        write = [](int i) { AppDb::instance()._announce({settings::changeOf(QStringLiteral("bench_unrelated"))}); };
     // The seed was written before the view's first load and announced nothing; the next notice
     // would name its tables, which is not what the writes counted here do.
     AppDb::instance()._takeWritten();

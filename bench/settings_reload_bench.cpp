@@ -37,7 +37,7 @@ int main(int argc, char **argv)
             tx.commit();
         });
     };
-    b.write = [](int) { bumpTables(AppDb::instance(), {}); };
+    b.write = [](int) { AppDb::instance()._bump(); };
     b.baseline = {{"SELECT * FROM settings", {}},
                   {"SELECT id, name, kind, body, createdAt FROM templates ORDER BY name COLLATE NOCASE", {}}};
     return bench::runSectionBench<SettingsScreen>(argc, argv, b);

@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
+#include <algorithm>
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -388,9 +390,9 @@ QCoro::Task<> AppDb::setSetting(QString key, QString value)
     settings::checkKey(key);
     auto job = run([key, value](Sql &sql) {
         sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, value});
+        noteSettingWritten(key);
     });
     co_await job;
-    bumpTables(*this, {settings::changeOf(key)}, !_isDeviceLocalKey(key));
 }
 
 QCoro::Task<> AppDb::deleteSetting(QString key)
@@ -405,9 +407,9 @@ QCoro::Task<> AppDb::deleteSetting(QString key)
             throw;
         }
         sql.execScript(QStringLiteral("PRAGMA secure_delete = OFF"));
+        noteSettingWritten(key);
     });
     co_await job;
-    bumpTables(*this, {settings::changeOf(key)}, !_isDeviceLocalKey(key));
 }
 
 QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
@@ -424,37 +426,134 @@ QCoro::Task<QMap<QString, QString>> AppDb::settingsWithPrefix(QString prefix)
     co_return co_await job;
 }
 
-AppDb::JobWrites::JobWrites(AppDb &db, Sql &sql) : m_db(db), m_sql(sql) { m_sql.collectWrites(&m_written); }
+AppDb::JobWrites::JobWrites(AppDb &db, Sql &sql) : m_db(db), m_sql(sql)
+{
+    m_sql.collectWrites(&m_notes.written);
+    detail::swapJobNotes(&m_notes);
+}
 
 AppDb::JobWrites::~JobWrites()
 {
+    detail::swapJobNotes(nullptr);
     m_sql.collectWrites(nullptr);
-    if (m_written.isEmpty())
-        return;
-    QMutexLocker lock(&m_db.m_writtenMutex);
-    // Jobs whose writes no notice follows (yet) must not make the list grow without end: past a
-    // few, the oldest are kept as one.
-    if (m_db.m_written.size() >= 16) {
-        const QStringList second = m_db.m_written.takeAt(1);
-        for (const QString &t : second)
-            if (!m_db.m_written.first().contains(t))
-                m_db.m_written.first().append(t);
-    }
-    m_db.m_written.append(std::move(m_written));
+    if (!m_notes.written.isEmpty())
+        m_db.queueNotice(m_notes);
 }
 
-QList<QStringList> AppDb::_takeWritten()
+namespace {
+
+// The written tables, each refined by the finer names the job gave it.
+QStringList noticeTables(const JobNotes &notes)
 {
-    QMutexLocker lock(&m_writtenMutex);
-    return std::exchange(m_written, {});
+    QStringList tables;
+    for (const QString &t : notes.written) {
+        bool refined = false;
+        for (const QString &f : notes.finer)
+            if (f.size() > t.size() && f.at(t.size()) == u'/' && f.startsWith(t)) {
+                refined = true;
+                if (!tables.contains(f))
+                    tables.append(f);
+            }
+        if (!refined)
+            tables.append(t);
+    }
+    return tables;
+}
+
+bool writesData(const JobNotes &notes)
+{
+    if (notes.keepStamp || notes.merged)
+        return false;
+    const QString settingsTable = QStringLiteral("settings");
+    for (const QString &t : notes.written)
+        if (t != settingsTable)
+            return true;
+    // Settings only: the user's data unless every key written is the device's own.
+    const bool named = std::any_of(notes.finer.cbegin(), notes.finer.cend(),
+                                   [](const QString &f) { return f.startsWith(QLatin1String("settings/")); });
+    return notes.dataSetting || !named;
+}
+
+void addMissing(QStringList &into, const QStringList &from)
+{
+    for (const QString &t : from)
+        if (!into.contains(t))
+            into.append(t);
+}
+
+} // namespace
+
+void AppDb::queueNotice(const JobNotes &notes)
+{
+    Notice notice{noticeTables(notes), writesData(notes), notes.merged};
+    QMutexLocker lock(&m_noticeMutex);
+    if (notes.hold) {
+        if (m_hasHeld) {
+            addMissing(m_held.tables, notice.tables);
+            m_held.touch = m_held.touch || notice.touch;
+            m_held.merged = m_held.merged && notice.merged;
+        } else {
+            m_held = std::move(notice);
+            m_hasHeld = true;
+        }
+        return;
+    }
+    if (m_hasHeld) {
+        QStringList tables = std::exchange(m_held.tables, {});
+        addMissing(tables, notice.tables);
+        notice.tables = std::move(tables);
+        notice.touch = notice.touch || m_held.touch;
+        notice.merged = notice.merged && m_held.merged;
+        m_hasHeld = false;
+    }
+    m_notices.append(std::move(notice));
+    if (!std::exchange(m_deliveryPosted, true))
+        QMetaObject::invokeMethod(
+            this, [this] { _deliverNotices(); }, Qt::QueuedConnection);
+}
+
+void deliverStoreNotices(AppDb *db)
+{
+    if (db && QThread::currentThread() == db->thread())
+        db->_deliverNotices();
+}
+
+void AppDb::_deliverNotices()
+{
+    QList<Notice> notices;
+    {
+        QMutexLocker lock(&m_noticeMutex);
+        notices = std::exchange(m_notices, {});
+        m_deliveryPosted = false;
+    }
+    for (Notice &n : notices) {
+        // The notice is delivered to the slots of this thread before advance() returns.
+        const detail::DeliveringNotice delivering(std::move(n.tables), n.merged);
+        advance(n.touch);
+    }
 }
 
 void AppDb::_bump(bool touch)
 {
-    // A notice that names no tables says that anything may have changed: what the jobs wrote
-    // meanwhile is said with it. (One that names tables took them already: bumpTables.)
-    if (lastTouchedTables().isEmpty())
-        _takeWritten();
+    // Anything may have changed: what the jobs wrote meanwhile is said with it.
+    {
+        QMutexLocker lock(&m_noticeMutex);
+        m_notices.clear();
+        m_hasHeld = false;
+        m_held = {};
+    }
+    const detail::DeliveringNotice delivering({}, false);
+    advance(touch);
+}
+
+void AppDb::_announce(QStringList tables, bool touch, bool merged)
+{
+    const detail::DeliveringNotice delivering(std::move(tables), merged);
+    advance(touch);
+}
+
+void AppDb::advance(bool touch)
+{
     changed.advance();
     if (touch) {
         _touchData();

@@ -5,6 +5,7 @@
 
 #include "core/observable.h"
 #include "core/sqlite.h"
+#include "core/store_job.h"
 #include "core/store_worker.h"
 
 #include <QDateTime>
@@ -66,11 +67,14 @@ public:
     ObservableValue writeRefusal;
 
     // Runs fn(Sql&) on the store's worker, opening the database first when needed; callers
-    // co_await the future. g++ 12 destroys a lambda that is written inside a co_await operand
-    // twice, so a coroutine first stores the future in a local (auto job = run(...);) and then
+    // co_await the job. g++ 12 destroys a lambda that is written inside a co_await operand
+    // twice, so a coroutine first stores the job in a local (auto job = run(...);) and then
     // awaits the local; tests/lint checks the tree for the unsafe form.
+    // When the job wrote rows, its change notice (the tables SQLite saw it write, see
+    // core/store_changes.h) is delivered on the store's thread before an awaiting coroutine there
+    // resumes, or from the event loop when nothing awaits the job there.
     template <typename F>
-    auto run(F fn) -> QFuture<std::invoke_result_t<F &, Sql &>>
+    auto run(F fn) -> StoreJob<std::invoke_result_t<F &, Sql &>>
     {
         using R = std::invoke_result_t<F &, Sql &>;
         auto fut = submitRaw([this, fn = std::move(fn)]() mutable -> R {
@@ -82,17 +86,18 @@ public:
                 },
                 m_writeRefusal);
         });
-        return fut;
+        return StoreJob<R>(std::move(fut), this);
     }
     // Blocking form for code that has no event loop to await on (benchmarks, child processes).
     // The future is the worker's promise: waiting on it runs nothing on the calling thread.
+    // On the store's thread, the job's change notice is delivered before it returns.
     template <typename F>
     auto runBlocking(F fn) -> std::invoke_result_t<F &, Sql &>
     {
         auto fut = run(std::move(fn));
-        if constexpr (std::is_void_v<std::invoke_result_t<F &, Sql &>>)
-            fut.waitForFinished();
-        else
+        fut.waitForFinished();
+        deliverStoreNotices(this);
+        if constexpr (!std::is_void_v<std::invoke_result_t<F &, Sql &>>)
             return fut.result();
     }
 
@@ -103,11 +108,20 @@ public:
     // Deletes the row and overwrites its bytes in the file: used for values that must not linger.
     QCoro::Task<> deleteSetting(QString key);
     QCoro::Task<QMap<QString, QString>> settingsWithPrefix(QString prefix);
+    // The whole-store notice (a restore, an import): anything may have changed. The notices of
+    // jobs not delivered yet are said with it.
     void _bump(bool touch = true);
     void _touchData();
-    // The tables each job that ended since the last call wrote rows in (one list per job, in
-    // the order they ended), for the next change notice (core/store_changes.h).
-    QList<QStringList> _takeWritten();
+    // One job's change notice, waiting to be delivered on the store's thread.
+    struct Notice {
+        QStringList tables;
+        bool touch = true;   // the user's data changed: dataChanged and the data stamp advance
+        bool merged = false; // another device's data wrote the rows
+    };
+    // Delivers the notices of the jobs that ended, in the order they ended (store's thread).
+    void _deliverNotices();
+    // Delivers one notice naming `tables` now: tests and benchmarks announce made-up writes.
+    void _announce(QStringList tables, bool touch = true, bool merged = false);
     static bool _isDeviceLocalKey(const QString &key);
 
     ObservableInt changed;     // every write
@@ -116,8 +130,8 @@ public:
 private:
     AppDb();
     Sql &connection(); // worker thread only
-    // While one job runs: collects the tables its statements wrote rows in and, when it ends,
-    // leaves them for the change notice of the write that awaited it.
+    // While one job runs: collects the tables its statements wrote rows in (and what the job
+    // said of them, core/store_changes.h) and, when it ends, queues its change notice.
     class JobWrites {
     public:
         JobWrites(AppDb &db, Sql &sql);
@@ -128,8 +142,10 @@ private:
     private:
         AppDb &m_db;
         Sql &m_sql;
-        QStringList m_written;
+        JobNotes m_notes;
     };
+    void queueNotice(const JobNotes &notes);
+    void advance(bool touch);
     // A job on the worker that does not open the database. The future comes from a promise, not
     // from QtConcurrent::run: waiting on a QtConcurrent future whose job has not started yet runs
     // the job on the waiting thread, which would put two threads on the one connection and run
@@ -178,8 +194,11 @@ private:
     mutable QMutex m_pathMutex;
     QString m_dbPath;
     QDateTime m_lastDataStamp;
-    QMutex m_writtenMutex;
-    QList<QStringList> m_written; // _takeWritten
+    QMutex m_noticeMutex;
+    QList<Notice> m_notices; // queued by jobs, taken by _deliverNotices
+    Notice m_held;           // jobs that hold their notice (holdNotice) for the next one
+    bool m_hasHeld = false;
+    bool m_deliveryPosted = false;
 };
 
 // The message a database written by a newer version is refused with.

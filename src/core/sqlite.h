@@ -187,6 +187,13 @@ public:
         m_written = into;
         m_lastWritten = nullptr;
     }
+    // Rows that a raw statement (sqlite3_step on a statement of handle()) changed in `table`: the
+    // tap sees only this class's statements, so the code stepping one says what it changed.
+    void noteRawWrite(const QString &table)
+    {
+        if (m_written && !m_written->contains(table))
+            m_written->append(table);
+    }
 
 private:
     friend class Stmt;

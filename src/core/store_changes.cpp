@@ -2,8 +2,6 @@
 
 #include "core/app_db.h"
 
-#include <algorithm>
-
 namespace vexo {
 
 namespace {
@@ -20,6 +18,12 @@ bool &merged()
     return fromElsewhere;
 }
 
+JobNotes *&jobNotes()
+{
+    thread_local JobNotes *notes = nullptr;
+    return notes;
+}
+
 // `read` ending in "*" reads every name that starts with what comes before it.
 bool meet(const QString &a, const QString &b)
 {
@@ -32,54 +36,42 @@ bool meet(const QString &a, const QString &b)
     return longer.size() > shorter.size() && longer.startsWith(shorter) && longer.at(shorter.size()) == u'/';
 }
 
-// Whether `named` holds a finer name of `table` ("settings/<key>" of "settings").
-bool refines(const QStringList &named, const QString &table)
-{
-    for (const QString &n : named)
-        if (n.size() > table.size() && n.at(table.size()) == u'/' && n.startsWith(table))
-            return true;
-    return false;
-}
-
-// The hand-named tables and every table that SQLite says the jobs that ended since the last
-// notice wrote rows in, so that a name a write forgot still reaches the views reading it. A
-// finer hand name stands for the table it refines in the job it speaks for: the one job that
-// ended, or a job that wrote only what the names cover; any other job's tables go whole.
-QStringList withWritten(QStringList named, const QList<QStringList> &written)
-{
-    for (const QStringList &job : written) {
-        const auto covered = [&](const QString &t) { return named.contains(t) || refines(named, t); };
-        const bool refined = written.size() == 1 || std::all_of(job.cbegin(), job.cend(), covered);
-        for (const QString &t : job)
-            if (!named.contains(t) && !(refined && refines(named, t)))
-                named.append(t);
-    }
-    return named;
-}
-
 } // namespace
 
-void bumpTables(AppDb &db, QStringList tables, bool touch)
+void noteWrittenAs(const QString &finerName)
 {
-    // No names: the write may have touched anything, which says more than any list.
-    const QList<QStringList> written = db._takeWritten();
-    if (!tables.isEmpty() && !written.isEmpty())
-        tables = withWritten(std::move(tables), written);
-    // The notice is delivered to the slots of this thread before advance() returns.
-    current() = std::move(tables);
-    struct Clear {
-        ~Clear() { current().clear(); }
-    } clear;
-    db._bump(touch);
+    if (JobNotes *notes = jobNotes(); notes && !notes->finer.contains(finerName))
+        notes->finer.append(finerName);
 }
 
-void bumpMergedTables(AppDb &db, QStringList tables)
+void noteRowWritten(const QString &table, qint64 id) { noteWrittenAs(table + u'/' + QString::number(id)); }
+
+void noteSettingWritten(const QString &key)
 {
-    merged() = true;
-    struct Clear {
-        ~Clear() { merged() = false; }
-    } clear;
-    bumpTables(db, std::move(tables), false);
+    JobNotes *notes = jobNotes();
+    if (!notes)
+        return;
+    noteWrittenAs(QStringLiteral("settings/") + key);
+    if (!AppDb::_isDeviceLocalKey(key))
+        notes->dataSetting = true;
+}
+
+void holdNotice()
+{
+    if (JobNotes *notes = jobNotes())
+        notes->hold = true;
+}
+
+void keepDataStamp()
+{
+    if (JobNotes *notes = jobNotes())
+        notes->keepStamp = true;
+}
+
+void markMergedWrites()
+{
+    if (JobNotes *notes = jobNotes())
+        notes->merged = true;
 }
 
 const QStringList &lastTouchedTables() { return current(); }
@@ -96,5 +88,23 @@ bool touchesTables(const QStringList &touched, const QStringList &read)
                 return true;
     return false;
 }
+
+namespace detail {
+
+JobNotes *swapJobNotes(JobNotes *notes) { return std::exchange(jobNotes(), notes); }
+
+// Saved and put back: a slot that runs an event loop may deliver the next notices meanwhile.
+DeliveringNotice::DeliveringNotice(QStringList tables, bool fromElsewhere)
+    : m_tables(std::exchange(current(), std::move(tables))), m_merged(std::exchange(merged(), fromElsewhere))
+{
+}
+
+DeliveringNotice::~DeliveringNotice()
+{
+    current() = std::move(m_tables);
+    merged() = m_merged;
+}
+
+} // namespace detail
 
 } // namespace vexo

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/iso_time.h"
 #include "core/ops/sync_ops.h"
+#include "core/store_changes.h"
 #include "services/backup_shared.h"
 #include "services/sync_keys.h"
 #include "services/sync_pause.h"
@@ -119,7 +120,10 @@ QCoro::Task<int> BackupService::replaceFrom(QByteArray text, bool snapshotFirst)
         co_await writePreSyncSnapshot();
     }
     AppDb &db = AppDb::instance();
-    auto job = db.run([tables, keep](Sql &sql) { return ops::detail::replaceTables(sql, tables, keep); });
+    auto job = db.run([tables, keep](Sql &sql) {
+        holdNotice(); // said by the whole-store notice below
+        return ops::detail::replaceTables(sql, tables, keep);
+    });
     const int inserted = co_await job;
     db._bump(false);
     co_return inserted;

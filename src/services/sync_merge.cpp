@@ -39,7 +39,10 @@ QCoro::Task<MergeResult> SyncMerge::mergeText(QByteArray text, bool snapshotFirs
 QCoro::Task<int> SyncMerge::settleStamps()
 {
     AppDb &db = AppDb::instance();
-    auto job = db.run([](Sql &sql) { return ops::detail::settleFutureStamps(sql, ops::latestAcceptedStamp()); });
+    auto job = db.run([](Sql &sql) {
+        keepDataStamp(); // the times are moved back, nothing the user wrote changed
+        return ops::detail::settleFutureStamps(sql, ops::latestAcceptedStamp());
+    });
     ops::SettledStamps settled;
     try {
         settled = co_await job;
@@ -49,21 +52,23 @@ QCoro::Task<int> SyncMerge::settleStamps()
         ErrorLog::instance().write(QStringLiteral("sync"), QStringLiteral("change times ahead of the clock kept: ") +
                                                                QString::fromUtf8(e.what()));
     }
-    if (!settled.tables.isEmpty())
-        bumpTables(db, settled.tables, false);
     co_return settled.rows;
 }
 
 QCoro::Task<MergeResult> SyncMerge::mergeTables(QJsonObject tables)
 {
     AppDb &db = AppDb::instance();
-    auto job = db.run(
-        [tables](Sql &sql) { return ops::detail::mergeTables(sql, tables, ops::KeyFilter(&sync_keys::keptByMerge)); });
+    auto job = db.run([tables](Sql &sql) {
+        markMergedWrites();
+        ops::MergeCounts counts = ops::detail::mergeTables(sql, tables, ops::KeyFilter(&sync_keys::keptByMerge));
+        // Only what the merge wrote is announced: a poll of a device in step sends no notice at
+        // all (its guard row goes with the next one), and a screen reads again only for its own
+        // tables.
+        if (counts.tables.isEmpty())
+            holdNotice();
+        return counts;
+    });
     const ops::MergeCounts counts = co_await job;
-    // Only what the merge wrote is announced: a poll of a device in step sends no notice at all,
-    // and a screen reads again only for its own tables.
-    if (!counts.tables.isEmpty())
-        bumpMergedTables(db, counts.tables);
     // Once per count, so that a live sync with a newer peer does not fill the log.
     static int lastLogged = 0;
     if (counts.newerRows > 0 && counts.newerRows != lastLogged)

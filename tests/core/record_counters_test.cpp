@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                         blockOn(ops::saveSets(db, 1, "2026-03-02", {SetLog{0, 5, {}, 40}}));
                     },
                     1, 0},
-        CounterCase{"saveSetsEmpty", [](AppDb &db) { blockOn(ops::saveSets(db, 1, "2026-03-02", {})); }, 1, 0},
+        CounterCase{"saveSetsEmpty", [](AppDb &db) { blockOn(ops::saveSets(db, 1, "2026-03-02", {})); }, 0, 0},
         CounterCase{"upsertNetWorthSnapshot",
                     [](AppDb &db) {
                         NetWorthSnapshot s{std::nullopt, "2026-03"};

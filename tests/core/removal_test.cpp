@@ -138,8 +138,10 @@ TEST_F(RemovalStore, AProjectWithAThousandTodosAndNotesDeletedAndUndoneComesBack
     EXPECT_EQ(result.restored, removed.rowCount());
     EXPECT_EQ(result.keptNewer + result.notBack, 0);
     // The tombstones the delete left are taken back with the rows.
-    EXPECT_EQ(heard, (QList<QStringList>{
-                         {"projects", "todos", "notes", "reminders", "builds", "project_files", "tombstones"}}));
+    ASSERT_EQ(heard.size(), 1);
+    QStringList named = heard.first();
+    named.sort();
+    EXPECT_EQ(named, (QStringList{"builds", "notes", "project_files", "projects", "reminders", "todos", "tombstones"}));
     EXPECT_EQ(dump(tables), before); // ids, identities; no tombstone left to delete them again
     // A change made now: never before the deletion it takes back.
     EXPECT_GE(oldestStamp(id, {QStringLiteral("todos"), QStringLiteral("notes"), QStringLiteral("builds"),

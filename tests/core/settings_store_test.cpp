@@ -62,7 +62,7 @@ TEST_F(Settings, DataStampAtMostEveryTwoSeconds)
     clock->advanceMs(500);
     set(QStringLiteral("currency"), QStringLiteral("USD"));
     clock->setNow(t0.addMSecs(1999)); // 1.999 s counts as one whole second
-    bumpTables(store(), {QStringLiteral("todos")});
+    store()._announce({QStringLiteral("todos")});
     EXPECT_EQ(dataRev(), localIso(t0));
     clock->setNow(t0.addMSecs(2500));
     set(QStringLiteral("currency"), QStringLiteral("GBP"));

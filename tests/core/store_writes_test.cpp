@@ -1,5 +1,5 @@
-// Writes name the tables they touched, so that a screen reading none of them stays as it is; and
-// a write of many rows is all or nothing.
+// A write's notice names the tables SQLite saw it change, so that a screen reading none of them
+// stays as it is; and a write of many rows is all or nothing.
 #include "core/ops/finance_ops.h"
 #include "core/ops/meeting_ops.h"
 #include "core/ops/project_ops.h"
@@ -47,22 +47,23 @@ const QList<NamedWrite> &namedWrites()
          {QStringLiteral("workout_log"), QStringLiteral("habits"), QStringLiteral("habit_log/1")}},
         {"saveSets",
          [](AppDb &db) { return ops::saveSets(db, 1, QStringLiteral("2026-03-14"), {}); },
-         {QStringLiteral("set_log"), QStringLiteral("exercise_log")}},
+         {QStringLiteral("set_log"), QStringLiteral("tombstones")}},
         {"setExerciseKg",
          [](AppDb &db) { return ops::setExerciseKg(db, 1, QStringLiteral("2026-03-14"), 40.0); },
          {QStringLiteral("exercise_log")}},
         {"copyRoutineDay",
          [](AppDb &db) { return ops::copyRoutineDay(db, 1, {2}); },
-         {QStringLiteral("routine_items")}},
+         {QStringLiteral("routine_items"), QStringLiteral("settings/workout_routine_since")}},
         {"saveTranscript",
          [](AppDb &db) { return ops::saveTranscript(db, 1, QStringLiteral("text"), QStringLiteral("Title")); },
          {QStringLiteral("meetings")}},
         {"deleteFinProfile",
          [](AppDb &db) { return ops::deleteFinProfile(db, 1); },
-         {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")}},
+         {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles"), QStringLiteral("tombstones")}},
         {"deleteFinProfile_selected",
          [](AppDb &db) { return ops::deleteFinProfile(db, 1, true); },
-         {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles"), QStringLiteral("settings/fin_profile")}},
+         {QStringLiteral("fin_entries"), QStringLiteral("fin_profiles"), QStringLiteral("settings/fin_profile"),
+          QStringLiteral("tombstones")}},
         {"saveFinProfile_selected",
          [](AppDb &db) { return done(ops::saveFinProfile(db, FinProfile(), true)); },
          {QStringLiteral("fin_profiles"), QStringLiteral("settings/fin_profile")}},
@@ -76,7 +77,9 @@ const QList<NamedWrite> &namedWrites()
                  ops::saveTemplate(db, std::nullopt, QStringLiteral("T"), QStringLiteral("note"), QStringLiteral("x")));
          },
          {QStringLiteral("templates")}},
-        {"deleteTemplate", [](AppDb &db) { return done(ops::deleteTemplate(db, 1)); }, {QStringLiteral("templates")}},
+        {"deleteTemplate",
+         [](AppDb &db) { return done(ops::deleteTemplate(db, 1)); },
+         {QStringLiteral("templates"), QStringLiteral("tombstones")}},
         {"addProjectFile",
          [](AppDb &db) {
              return ops::addProjectFile(db, 1, QStringLiteral("plan.pdf"), QStringLiteral("/tmp/plan.pdf"));
@@ -84,7 +87,7 @@ const QList<NamedWrite> &namedWrites()
          {QStringLiteral("project_files")}},
         {"deleteProjectFile",
          [](AppDb &db) { return done(ops::deleteProjectFile(db, 1)); },
-         {QStringLiteral("project_files")}},
+         {QStringLiteral("project_files"), QStringLiteral("tombstones")}},
         {"addTag",
          [](AppDb &db) { return done(ops::addTag(db, QStringLiteral("project_category"), QStringLiteral("Tools"))); },
          {QStringLiteral("tags")}},
@@ -117,22 +120,44 @@ class StoreNoticeNames : public test::StoreTest {};
 
 } // namespace
 
+// The rows the writes change: a write that changes no row sends no notice.
+void seedRows(Sql &s)
+{
+    s.execScript(
+        QStringLiteral("INSERT OR IGNORE INTO exercises (id, name) VALUES (1, 'Squat');"
+                       "INSERT OR IGNORE INTO routine_items (exerciseId, day) VALUES (1, 1);"
+                       "INSERT OR IGNORE INTO set_log (exerciseId, day, idx) VALUES (1, '2026-03-14', 0);"
+                       "INSERT OR IGNORE INTO meetings (id, title) VALUES (1, '');"
+                       "INSERT OR IGNORE INTO fin_profiles (id, name) VALUES (1, 'Home');"
+                       "INSERT OR IGNORE INTO fin_entries (title, profileId) VALUES ('Rent', 1);"
+                       "INSERT OR IGNORE INTO templates (id, name) VALUES (1, 'T');"
+                       "INSERT OR IGNORE INTO project_files (id, projectId, name, path) VALUES (1, 1, 'a', '/tmp/a');"
+                       "INSERT OR IGNORE INTO todos (id, title) VALUES (1, 'a'), (2, 'b');"));
+}
+
+QStringList sorted(QStringList names)
+{
+    names.sort();
+    return names;
+}
+
 TEST_P(StoreWriteNames, NameTheTablesTheyTouched)
 {
     blockOn(store().db());
+    sql(seedRows);
     QList<QStringList> heard;
     QObject::connect(&store().changed, &ObservableInt::valueChanged, [&] { heard << lastTouchedTables(); });
     blockOn(GetParam().write(store()));
     ASSERT_EQ(heard.size(), 1);
-    EXPECT_EQ(heard.first(), GetParam().tables);
+    EXPECT_EQ(sorted(heard.first()), sorted(GetParam().tables));
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, StoreWriteNames, ::testing::ValuesIn(namedWrites()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// A notice names what SQLite saw the write change as well as what its op names: a table the op
-// forgot (one a trigger writes, a second table of its job) still reaches the views that read it;
-// a finer name stands for the table it refines; a statement that changed no row adds nothing.
+// A notice names what SQLite saw the job change, with no op naming it: a table a trigger writes
+// and a second table of the job reach the views that read them; a finer name stands for the table
+// it refines; a job that changed no row sends no notice.
 TEST_F(StoreNoticeNames, NameWhatSQLiteSawTheJobWrite)
 {
     blockOn(store().db());
@@ -140,13 +165,12 @@ TEST_F(StoreNoticeNames, NameWhatSQLiteSawTheJobWrite)
         s.execScript(QStringLiteral("CREATE TRIGGER echo AFTER INSERT ON templates BEGIN "
                                     "INSERT INTO journal (day, createdAt) VALUES ('2026-03-14', NEW.createdAt); END"));
     });
-    const auto forgetful = [](AppDb &db) -> QCoro::Task<> {
+    const auto twoTables = [](AppDb &db) -> QCoro::Task<> {
         auto job = db.run([](Sql &s) {
-            s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('a')"));
+            s.exec(QStringLiteral("INSERT OR IGNORE INTO todos (title) VALUES ('a')"));
             s.exec(QStringLiteral("INSERT INTO notes (text) VALUES ('b')"));
         });
         co_await job;
-        bumpTables(db, {QStringLiteral("todos")});
     };
     const struct {
         const char *name;
@@ -158,7 +182,7 @@ TEST_F(StoreNoticeNames, NameWhatSQLiteSawTheJobWrite)
              return done(ops::saveTemplate(db, std::nullopt, QStringLiteral("T"), QStringLiteral("note"), {}));
          },
          {QStringLiteral("templates"), QStringLiteral("journal")}},
-        {"a second table of the job", forgetful, {QStringLiteral("todos"), QStringLiteral("notes")}},
+        {"a second table of the job", twoTables, {QStringLiteral("todos"), QStringLiteral("notes")}},
         {"one setting",
          [](AppDb &db) {
              return ops::saveSettings(db, {settings::row(dash_settings::kUserName, QStringLiteral("Ann"))});
@@ -167,15 +191,18 @@ TEST_F(StoreNoticeNames, NameWhatSQLiteSawTheJobWrite)
         {"one habit's days",
          [](AppDb &db) { return ops::toggleHabitDay(db, 7, QStringLiteral("2026-03-14")); },
          {QStringLiteral("habit_log/7")}},
-        {"a delete that found no row",
-         [](AppDb &db) { return done(ops::deleteTemplate(db, 999)); },
-         {QStringLiteral("templates")}},
+        {"a delete that found no row", [](AppDb &db) { return done(ops::deleteTemplate(db, 999)); }, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         test::ChangeNotices notices(store());
         blockOn(c.write(store()));
-        EXPECT_EQ(notices.named, QList<QStringList>{c.named});
+        if (c.named.isEmpty()) {
+            EXPECT_TRUE(notices.named.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(notices.named.size(), 1);
+        EXPECT_EQ(sorted(notices.named.first()), sorted(c.named));
     }
 }
 

@@ -45,6 +45,20 @@ class WorkCounters : public StoreTest, public ::testing::WithParamInterface<Work
 TEST_P(WorkCounters, AdvanceOncePerWrite)
 {
     blockOn(store().db());
+    // Row 1 of each table, for the deletes: a write that changes no row sends no notice.
+    sql([](Sql &s) {
+        s.execScript(QStringLiteral(
+            "INSERT OR IGNORE INTO projects (id, name) VALUES (1, 'p');"
+            "INSERT OR IGNORE INTO builds (id, projectId) VALUES (1, 1);"
+            "INSERT OR IGNORE INTO notes (id, text) VALUES (1, 'n');"
+            "INSERT OR IGNORE INTO attachments (id, entityType, entityId, name, path) VALUES (1, 'note', 1, 'a', '/a');"
+            "INSERT OR IGNORE INTO reminders (id, title, remindAt) VALUES (1, 'r', '2026-03-01T09:00:00');"
+            "INSERT OR IGNORE INTO events (id, title, startAt) VALUES (1, 'e', '2026-03-01T09:00:00');"
+            "INSERT OR IGNORE INTO templates (id, name) VALUES (1, 't');"
+            "INSERT OR IGNORE INTO project_files (id, projectId, name, path) VALUES (1, 1, 'f', '/f');"
+            "INSERT OR IGNORE INTO todos (id, title) VALUES (1, 't');"
+            "INSERT OR IGNORE INTO meetings (id) VALUES (1);"));
+    });
     const int changed = store().changed.value();
     const int data = store().dataChanged.value();
     GetParam().op(store());
@@ -98,7 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         WorkCounterCase{"deleteTodo", [](AppDb &db) { blockOn(ops::deleteTodo(db, 1)); }, 1},
         WorkCounterCase{"reorderTodos",
                         [](AppDb &db) {
-                            QList<Todo> l{todo(), todo()};
+                            Todo first = todo();
+                            first.id = 1;
+                            QList<Todo> l{todo(), first};
                             blockOn(ops::reorderTodos(db, l));
                         },
                         1},

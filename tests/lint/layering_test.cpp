@@ -104,16 +104,15 @@ TEST(Layering, NoSqlOutsideCore)
     EXPECT_EQ(exempted, 1) << "query_data's runner should prepare its one statement in " << queryData.toStdString();
 }
 
-// Every write names the tables it touched, so that a screen reading none of them stays as it is.
-// Only a write that replaces the whole store (restore, import) may say that anything changed;
-// the counters themselves are defined in app_db and store_changes.
+// A write's notice names what SQLite saw its job write, so that a screen reading none of it stays
+// as it is; no code announces tables by hand. Only a write that replaces the whole store (restore,
+// import) may say that anything changed; the counters themselves are defined in app_db.
 TEST(Layering, BareBumpOnlyInWholeStoreWrites)
 {
-    static const QRegularExpression bare(QStringLiteral(R"(\b_bump\s*\()"));
+    static const QRegularExpression bare(QStringLiteral(R"(\b(_bump|_announce|bumpTables|bumpMergedTables)\s*\()"));
     static const QSet<QString> allowed{
         QStringLiteral("core/app_db.h"),
         QStringLiteral("core/app_db.cpp"),
-        QStringLiteral("core/store_changes.cpp"),
         QStringLiteral("services/backup_restore.cpp"),
         QStringLiteral("services/backup_export.cpp"),
     };
@@ -135,7 +134,7 @@ TEST(Layering, BareBumpOnlyInWholeStoreWrites)
             hits << QStringLiteral("%1:%2").arg(path).arg(text.left(hit.capturedStart()).count(QLatin1Char('\n')) + 1);
         }
     }
-    EXPECT_TRUE(hits.isEmpty()) << "a write that does not name its tables (use bumpTables):\n"
+    EXPECT_TRUE(hits.isEmpty()) << "a change notice made by hand (a job's notice names what it wrote):\n"
                                 << hits.join(QLatin1Char('\n')).toStdString();
 }
 

@@ -91,7 +91,7 @@ TEST_F(TwoDeviceTest, SettlingTimesAheadNamesWhatItSetAndNothingWhenNoneAre)
     setSettingRow(fin::kCurrency.name(), QStringLiteral("EUR"), ahead);
     setSettingRow(fin::kSavings.name(), QStringLiteral("5"), kJan);
     // The set-up's raw writes have their notice first: the next one would name them too.
-    bumpTables(store(), {QStringLiteral("set-up")});
+    store()._announce({QStringLiteral("set-up")});
 
     ChangeNotices notices(store());
     EXPECT_EQ(blockOn(SyncMerge::settleStamps()), 2);

@@ -5,6 +5,7 @@
 #include "core/async.h"
 #include "core/clock.h"
 #include "core/settings/setting_store.h"
+#include "core/store_changes.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -20,11 +21,15 @@ protected:
 
     AppDb &store() { return AppDb::instance(); }
     QString dataDir() const;
-    // Runs SQL on the store's worker and waits.
+    // Runs SQL on the store's worker and waits. A test's own rows are no data change of the
+    // user's: the data stamp stays.
     template <typename F>
     auto sql(F fn)
     {
-        return store().runBlocking(std::move(fn));
+        return store().runBlocking([fn = std::move(fn)](Sql &s) mutable {
+            keepDataStamp();
+            return fn(s);
+        });
     }
     // Starts afresh on the same folder, as a new process would.
     void reopen();

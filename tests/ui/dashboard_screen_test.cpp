@@ -206,7 +206,7 @@ TEST_F(DashboardScreenTest, ABurstOfWritesReloadsOnceAndTheLastPassWins)
     auto screen = open();
     const int loadsBefore = screen->binding()->live()->loads();
     for (int i = 0; i < 5; ++i)
-        bumpTables(store(), {QStringLiteral("todos")});
+        store()._announce({QStringLiteral("todos")});
     // Counted at the first turn that starts a load: a load's own side writes (a reminder poll)
     // may start another one later, which is not part of the burst.
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->binding()->live()->loads() > loadsBefore; }, 5000));

@@ -117,7 +117,7 @@ TEST_F(LiveReloadTest, WatchedTablesDecideWhetherAndWhatToReload)
     EXPECT_TRUE(tickets.last().touches({QStringLiteral("settings")}));
     EXPECT_FALSE(tickets.last().touches({QStringLiteral("todos")}));
 
-    bumpTables(store(), {}); // a write that names no tables may have touched anything
+    store()._bump(); // a write that names no tables may have touched anything
     spin();
     ASSERT_EQ(tickets.size(), 4);
     EXPECT_TRUE(tickets.last().touches({QStringLiteral("notes")}));

@@ -270,13 +270,13 @@ TEST_P(LoaderTables, AWriteToATableItReadsLoadsItAgainAndAnUnrelatedWriteLoadsNo
         if (!reloadsFor(table, b->declared))
             continue; // own state, or the Settings page's: checked above
         SCOPED_TRACE(table.toStdString());
-        const Recorded after = b->load([&] { bumpTables(AppDb::instance(), {table}); });
+        const Recorded after = b->load([&] { AppDb::instance()._announce({table}); });
         EXPECT_TRUE(std::any_of(after.read.cbegin(), after.read.cend(),
                                 [&](const QString &t) { return touchesTables({t}, {table}); }))
             << "read after the write: " << after.read.join(u' ').toStdString();
     }
     const int loads = b->binding->live()->loads();
-    bumpTables(AppDb::instance(), {QStringLiteral("no_section_reads_this")});
+    AppDb::instance()._announce({QStringLiteral("no_section_reads_this")});
     QTest::qWait(60);
     EXPECT_EQ(b->binding->live()->loads(), loads);
 }
@@ -300,7 +300,7 @@ TEST_P(LoaderTables, EachPartListsTheTablesItsOwnReadsRead)
             for (const SectionPart &p : b->parts)
                 if (touchesTables({table}, p.tables))
                     listed << p.tables;
-            const Recorded after = b->load([&] { bumpTables(AppDb::instance(), {table}); });
+            const Recorded after = b->load([&] { AppDb::instance()._announce({table}); });
             EXPECT_EQ(after.failure, QString());
             QStringList unlisted;
             for (const QString &t : after.read)

@@ -61,16 +61,16 @@ TEST_F(ScreenBindingTest, LoadsForWritesToItsTablesOnlyAndOnceAWhileHidden)
     EXPECT_EQ(b.states, QStringList{QStringLiteral("Loading…")});
     b.screen.show();
     ASSERT_TRUE(waitFor([&] { return b.shown.size() == 1; }));
-    bumpTables(store(), {QStringLiteral("beta")});
-    bumpTables(store(), {QStringLiteral("settings/other")});
+    store()._announce({QStringLiteral("beta")});
+    store()._announce({QStringLiteral("settings/other")});
     QTest::qWait(50);
     EXPECT_EQ(b.calls, 1);
-    bumpTables(store(), {QStringLiteral("alpha")});
+    store()._announce({QStringLiteral("alpha")});
     ASSERT_TRUE(waitFor([&] { return b.shown.size() == 2; }));
     // Hidden, the writes wait; shown again, one load reads them.
     b.screen.hide();
-    bumpTables(store(), {QStringLiteral("alpha")});
-    bumpTables(store(), {QStringLiteral("alpha")});
+    store()._announce({QStringLiteral("alpha")});
+    store()._announce({QStringLiteral("alpha")});
     QTest::qWait(50);
     EXPECT_EQ(b.calls, 2);
     b.screen.show();
@@ -127,7 +127,7 @@ TEST_F(ScreenBindingTest, AHoldKeepsWritesFromLoadingButTheScreensOwnReloadLoads
     ASSERT_TRUE(waitFor([&] { return b.shown.size() == 1; }));
     bool held = true;
     b.binding->holdWhile([&] { return held; });
-    bumpTables(store(), {QStringLiteral("alpha")});
+    store()._announce({QStringLiteral("alpha")});
     QTest::qWait(50);
     EXPECT_EQ(b.shown.size(), 1);
     b.binding->reloadNow();

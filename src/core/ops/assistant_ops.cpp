@@ -1,7 +1,6 @@
 #include "core/ops/assistant_ops.h"
 
 #include "core/app_db.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -165,7 +164,6 @@ QCoro::Task<qint64> ops::insertRecord(AppDb &db, QString table, ColumnValues val
         return sql.lastInsertId();
     });
     const qint64 id = co_await job;
-    bumpTables(db, {table});
     co_return id;
 }
 
@@ -186,8 +184,6 @@ QCoro::Task<int> ops::updateRecord(AppDb &db, QString table, qint64 id, ColumnVa
                         params);
     });
     const int changed = co_await job;
-    if (changed > 0)
-        bumpTables(db, {table});
     co_return changed;
 }
 

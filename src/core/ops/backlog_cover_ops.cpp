@@ -6,20 +6,31 @@
 
 namespace vexo {
 
-QCoro::Task<> ops::setBacklogCover(AppDb &db, qint64 id, QString path)
+namespace {
+
+// The one row, so that the shelf reads only it again. A batch's covers go with the next notice:
+// the batch shows them itself as they come.
+QCoro::Task<> writeCover(AppDb &db, qint64 id, QString path, bool batch)
 {
-    auto job = db.run([id, path](Sql &sql) {
+    auto job = db.run([id, path, batch](Sql &sql) {
         updateRow(sql, QStringLiteral("backlog"), {{QStringLiteral("imagePath"), path}}, id);
+        noteRowWritten(QStringLiteral("backlog"), id);
+        if (batch)
+            holdNotice();
     });
     co_await job;
 }
 
+} // namespace
+
+QCoro::Task<> ops::setBacklogCover(AppDb &db, qint64 id, QString path)
+{
+    return writeCover(db, id, std::move(path), true);
+}
+
 QCoro::Task<> ops::storeBacklogCover(AppDb &db, qint64 id, QString path)
 {
-    auto write = setBacklogCover(db, id, path);
-    co_await std::move(write);
-    // The one row, so that the shelf reads only it again.
-    bumpTables(db, {QStringLiteral("backlog/") + QString::number(id)});
+    return writeCover(db, id, std::move(path), false);
 }
 
 } // namespace vexo

@@ -5,7 +5,6 @@
 #include "core/ops/note_columns.h"
 #include "core/ops/todo_ops.h"
 #include "core/record_io.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -146,7 +145,6 @@ QCoro::Task<> ops::moveDashboardTodo(AppDb &db, qint64 id, int to)
         tx.commit();
     });
     co_await job;
-    bumpTables(db, {QStringLiteral("todos")});
 }
 
 QCoro::Task<NotePage> ops::dashboardNotePage(AppDb &db, QString query, std::optional<QString> folder, int offset,

@@ -4,7 +4,6 @@
 #include "core/iso_time.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -46,7 +45,6 @@ QCoro::Task<> ops::deleteEvent(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM events WHERE id = ?"), {id}); });
     co_await job;
-    bumpTables(db, {kEvents});
 }
 
 QCoro::Task<QList<Meeting>> ops::meetings(AppDb &db)
@@ -70,7 +68,6 @@ QCoro::Task<> ops::deleteMeeting(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM meetings WHERE id = ?"), {id}); });
     co_await job;
-    bumpTables(db, {kMeetings});
 }
 
 } // namespace vexo

@@ -6,7 +6,6 @@
 #include "core/records/finance_rules.h"
 #include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
-#include "core/store_changes.h"
 
 #include <QSet>
 
@@ -129,9 +128,7 @@ QCoro::Task<qint64> ops::saveFinProfile(AppDb &db, FinProfile profile, bool sele
         tx.commit();
         return saved;
     });
-    const qint64 id = co_await job;
-    bumpTables(db, {kProfiles, fin::kProfile.change()});
-    co_return id;
+    co_return co_await job;
 }
 
 QCoro::Task<> ops::deleteFinProfile(AppDb &db, qint64 id, bool deselect)
@@ -145,10 +142,6 @@ QCoro::Task<> ops::deleteFinProfile(AppDb &db, qint64 id, bool deselect)
         tx.commit();
     });
     co_await job;
-    QStringList tables{QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")};
-    if (deselect)
-        tables << fin::kProfile.change();
-    bumpTables(db, tables);
 }
 
 QCoro::Task<QList<DebtItem>> ops::debts(AppDb &db)
@@ -175,10 +168,12 @@ QCoro::Task<QList<NetWorthSnapshot>> ops::netWorthSnapshots(AppDb &db)
 QCoro::Task<qint64> ops::upsertNetWorthSnapshot(AppDb &db, NetWorthSnapshot snapshot)
 {
     auto job = db.run([row = snapshot.toRow(), month = snapshot.month](Sql &sql) -> qint64 {
+        // Written by the finances view while it loads: a notice now would make it load again, so
+        // the row is announced with the next write.
+        holdNotice();
         return upsertSnapshotRow(sql, row, month);
     });
     co_return co_await job;
-    // Written by the finances view while it loads; raising a counter would make it reload again.
 }
 
 QCoro::Task<ops::SnapshotRefresh> ops::refreshNetWorthSnapshot(AppDb &db, NetWorthSnapshot snapshot)
@@ -191,6 +186,7 @@ QCoro::Task<ops::SnapshotRefresh> ops::refreshNetWorthSnapshot(AppDb &db, NetWor
             NetWorthSnapshot row = snapshot;
             row.id.reset();
             upsertSnapshotRow(sql, row.toRow(), snapshot.month);
+            holdNotice(); // as upsertNetWorthSnapshot: the view that writes it is loading
             out.wrote = true;
         }
         out.snapshots = queryRecords<NetWorthSnapshot>(
@@ -199,7 +195,6 @@ QCoro::Task<ops::SnapshotRefresh> ops::refreshNetWorthSnapshot(AppDb &db, NetWor
         return out;
     });
     co_return co_await job;
-    // Like upsertNetWorthSnapshot, advances no counter: the view that writes it is loading.
 }
 
 QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
@@ -247,10 +242,7 @@ QCoro::Task<int> ops::materializeRecurring(AppDb &db, QDateTime now)
         tx.commit();
         return int(copies.size());
     });
-    const int saved = co_await job;
-    if (saved > 0)
-        bumpTables(db, {kEntries});
-    co_return saved;
+    co_return co_await job;
 }
 
 QCoro::Task<QList<Subscription>> ops::subscriptions(AppDb &db)

@@ -2,7 +2,6 @@
 
 #include "core/app_db.h"
 #include "core/record_io.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -12,7 +11,6 @@ QCoro::Task<> ops::setLauncherImage(AppDb &db, qint64 id, QString path)
         updateRow(sql, QStringLiteral("launchers"), {{QStringLiteral("imagePath"), path}}, id);
     });
     co_await job;
-    bumpTables(db, {QStringLiteral("launchers")});
 }
 
 } // namespace vexo

@@ -7,20 +7,31 @@
 
 namespace vexo {
 
-QCoro::Task<> ops::setMediaImagePath(AppDb &db, qint64 id, QString path)
+namespace {
+
+// The one row, so that the shelf reads only it again. A batch's covers go with the next notice:
+// the batch shows them itself as they come.
+QCoro::Task<> writeImagePath(AppDb &db, qint64 id, QString path, bool batch)
 {
-    auto job = db.run([id, path](Sql &sql) {
+    auto job = db.run([id, path, batch](Sql &sql) {
         updateRow(sql, QStringLiteral("media"), {{QStringLiteral("imagePath"), path}}, id);
+        noteRowWritten(QStringLiteral("media"), id);
+        if (batch)
+            holdNotice();
     });
     co_await job;
 }
 
+} // namespace
+
+QCoro::Task<> ops::setMediaImagePath(AppDb &db, qint64 id, QString path)
+{
+    return writeImagePath(db, id, std::move(path), true);
+}
+
 QCoro::Task<> ops::storeMediaImagePath(AppDb &db, qint64 id, QString path)
 {
-    auto write = setMediaImagePath(db, id, path);
-    co_await std::move(write);
-    // The one row, so that the shelf reads only it again.
-    bumpTables(db, {QStringLiteral("media/") + QString::number(id)});
+    return writeImagePath(db, id, std::move(path), false);
 }
 
 QCoro::Task<std::optional<bool>> ops::setMediaSeasons(AppDb &db, qint64 id, qint64 tmdbId, int totalSeasons)
@@ -29,6 +40,7 @@ QCoro::Task<std::optional<bool>> ops::setMediaSeasons(AppDb &db, qint64 id, qint
         if (sql.exec(QStringLiteral("UPDATE media SET tmdbId = ?, totalSeasons = ? WHERE id = ?"),
                      {tmdbId, totalSeasons, id}) == 0)
             return std::nullopt;
+        noteRowWritten(QStringLiteral("media"), id);
         // Read back in the same job: the mark follows the season the user is on now.
         const auto row =
             sql.queryOne(QStringLiteral("SELECT type, currentSeason, totalSeasons FROM media WHERE id = ?"), {id});
@@ -40,10 +52,7 @@ QCoro::Task<std::optional<bool>> ops::setMediaSeasons(AppDb &db, qint64 id, qint
         m.totalSeasons = int(row->integer(u"totalSeasons", 0));
         return m.hasNewSeason();
     });
-    const std::optional<bool> fresh = co_await job;
-    if (fresh)
-        bumpTables(db, {QStringLiteral("media/") + QString::number(id)});
-    co_return fresh;
+    co_return co_await job;
 }
 
 } // namespace vexo

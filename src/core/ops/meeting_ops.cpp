@@ -3,7 +3,6 @@
 #include "core/app_db.h"
 #include "core/record_io.h"
 #include "core/schema.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -57,7 +56,6 @@ QCoro::Task<> ops::saveTranscript(AppDb &db, qint64 id, QString transcript, QStr
                  {transcript, title, title, id});
     });
     co_await job;
-    bumpTables(db, {QStringLiteral("meetings")});
 }
 
 } // namespace vexo

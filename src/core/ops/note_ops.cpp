@@ -5,7 +5,6 @@
 #include "core/ops/note_columns.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -64,14 +63,12 @@ QCoro::Task<> ops::addAttachment(AppDb &db, QString entityType, qint64 entityId,
                           {QStringLiteral("addedAt"), nowIso()}};
     auto job = db.run([row](Sql &sql) { sql.insert(QStringLiteral("attachments"), row); });
     co_await job;
-    bumpTables(db, {QStringLiteral("attachments")});
 }
 
 QCoro::Task<> ops::deleteAttachment(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM attachments WHERE id = ?"), {id}); });
     co_await job;
-    bumpTables(db, {QStringLiteral("attachments")});
 }
 
 } // namespace vexo

@@ -9,7 +9,6 @@
 #include "core/record_io.h"
 #include "core/records/notes.h"
 #include "core/records/todos.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -87,7 +86,6 @@ QCoro::Task<qint64> ops::saveTemplate(AppDb &db, std::optional<qint64> id, QStri
         return saveEditedRow(sql, QStringLiteral("templates"), row, id, loaded);
     });
     const qint64 saved = co_await job;
-    bumpTables(db, {QStringLiteral("templates")});
     co_return saved;
 }
 
@@ -136,7 +134,6 @@ QCoro::Task<QString> ops::applyTemplate(AppDb &db, QVariantMap tmpl)
             sql.exec(QStringLiteral("UPDATE journal SET text = ? WHERE id = ?"), {text, entry->integer(u"id")});
         });
         co_await job;
-        bumpTables(db, {QStringLiteral("journal")});
         co_return QStringLiteral("Added to today's journal");
     }
 
@@ -171,7 +168,6 @@ QCoro::Task<> ops::addProjectFile(AppDb &db, qint64 projectId, QString name, QSt
                           {QStringLiteral("addedAt"), nowIso()}};
     auto job = db.run([row](Sql &sql) { sql.insert(QStringLiteral("project_files"), row); });
     co_await job;
-    bumpTables(db, {QStringLiteral("project_files")});
 }
 
 QCoro::Task<RemovedRows> ops::deleteProjectFile(AppDb &db, qint64 id)

@@ -14,24 +14,26 @@ namespace vexo::ops {
 // that a view keeping that table's rows reads again only the row (refreshRecords).
 enum class Notice { table, row };
 
-inline QString noticeOf(const QString &table, qint64 id, Notice notice)
+// Inside the job that wrote row `id`.
+inline void noteWritten(const QString &table, qint64 id, Notice notice)
 {
-    return notice == Notice::row ? table + u'/' + QString::number(id) : table;
+    if (notice == Notice::row)
+        noteRowWritten(table, id);
 }
 
-// Inserts the record's row (when it has no id) or updates it, bumps both counters and answers
+// Inserts the record's row (when it has no id) or updates it and answers
 // the row's id. The record is taken by value, so the caller's copy may go away during the await.
 // `target` runs in the same job as the write and picks the row to write (by default the
 // record's own id), so a look-up for an existing row leaves no gap for another write.
 template <typename T, typename Target>
 QCoro::Task<qint64> saveRecord(AppDb &db, QString table, T rec, Target target, Notice notice = Notice::table)
 {
-    auto job = db.run([table, row = rec.toRow(), id = rec.id, target = std::move(target)](Sql &sql) {
-        return saveRow(sql, table, row, target(sql, id));
+    auto job = db.run([table, row = rec.toRow(), id = rec.id, target = std::move(target), notice](Sql &sql) {
+        const qint64 saved = saveRow(sql, table, row, target(sql, id));
+        noteWritten(table, saved, notice);
+        return saved;
     });
-    const qint64 id = co_await job;
-    bumpTables(db, {noticeOf(table, id, notice)});
-    co_return id;
+    co_return co_await job;
 }
 
 template <typename T>
@@ -59,17 +61,14 @@ QCoro::Task<QList<qint64>> saveRecords(AppDb &db, QString table, QList<T> recs)
         tx.commit();
         return ids;
     });
-    QList<qint64> ids = co_await job;
-    if (!ids.isEmpty())
-        bumpTables(db, {table});
-    co_return ids;
+    co_return co_await job;
 }
 
 // An editor's save: the record as the editor loaded it and as it stands after the edit. A new
 // record is inserted whole; an existing one has only the columns the edit changed written, so
 // that what another write stored meanwhile in the others (a batch's poster, a picked cover, the
 // other device's edit that a merge brought) stays. A record whose row is gone throws RecordGone,
-// also when the edit changed nothing. Bumps both counters when anything was written; answers
+// also when the edit changed nothing. Answers
 // the row's id.
 template <typename T>
 QCoro::Task<qint64> saveChanges(AppDb &db, QString table, T loaded, T edited, Notice notice = Notice::table)
@@ -78,10 +77,11 @@ QCoro::Task<qint64> saveChanges(AppDb &db, QString table, T loaded, T edited, No
         co_return co_await saveRecord(db, std::move(table), std::move(edited), notice);
     const QVariantMap changed = changedColumns(loaded.toRow(), edited.toRow());
     const qint64 id = *edited.id;
-    auto job = db.run([table, changed, id](Sql &sql) { updateRow(sql, table, changed, id); });
+    auto job = db.run([table, changed, id, notice](Sql &sql) {
+        updateRow(sql, table, changed, id);
+        noteWritten(table, id, notice);
+    });
     co_await job;
-    if (!changed.isEmpty())
-        bumpTables(db, {noticeOf(table, id, notice)});
     co_return id;
 }
 
@@ -105,14 +105,14 @@ std::optional<QVariantMap> loadedRow(const T &edited, const std::optional<T> &lo
     return loaded->toRow();
 }
 
-// Deletes one row by id, then bumps both counters. `table` comes from the code.
+// Deletes one row by id, the notice names the row or its table. `table` comes from the code.
 inline QCoro::Task<> deleteById(AppDb &db, QString table, qint64 id, Notice notice = Notice::table)
 {
-    auto job = db.run([table, id](Sql &sql) {
+    auto job = db.run([table, id, notice](Sql &sql) {
         sql.exec(QStringLiteral("DELETE FROM %1 WHERE id = ?").arg(Sql::checkedIdentifier(table)), {id});
+        noteWritten(table, id, notice);
     });
     co_await job;
-    bumpTables(db, {noticeOf(table, id, notice)});
 }
 
 // Every row of one statement as records; malformed rows are skipped and logged once.

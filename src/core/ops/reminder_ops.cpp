@@ -4,7 +4,6 @@
 #include "core/iso_time.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -76,8 +75,6 @@ QCoro::Task<int> ops::saveReminders(AppDb &db, QList<Reminder> reminders, QList<
         return written;
     });
     const int written = co_await job;
-    if (written > 0)
-        bumpTables(db, {kReminders});
     co_return written;
 }
 

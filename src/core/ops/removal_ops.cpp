@@ -229,14 +229,11 @@ QCoro::Task<RestoreResult> ops::restoreRemoved(AppDb &db, RemovedRows removed)
 {
     if (removed.isEmpty())
         co_return RestoreResult{};
-    const QStringList touched = removed.tableNames();
     auto job = db.run([removed = std::move(removed)](Sql &sql) {
         // Under the sync guard the rows keep the identities and the stamp given here.
         return ops::detail::underGuard(sql, [&] { return ops::detail::restoreRows(sql, removed); });
     });
-    const RestoreResult result = co_await job;
-    bumpTables(db, touched);
-    co_return result;
+    co_return co_await job;
 }
 
 RemovedRows ops::detail::takeRecord(Sql &sql, const QString &table, qint64 id)
@@ -287,18 +284,15 @@ RemovedRows ops::detail::takeRecord(Sql &sql, const QString &table, qint64 id)
 
 QCoro::Task<RemovedRows> ops::removeRecord(AppDb &db, QString table, qint64 id, bool rowNotice)
 {
-    auto job = db.run([table, id](Sql &sql) {
+    auto job = db.run([table, id, rowNotice](Sql &sql) {
         Transaction tx(sql);
         RemovedRows removed = ops::detail::takeRecord(sql, table, id);
         tx.commit();
+        if (rowNotice)
+            noteRowWritten(table, id);
         return removed;
     });
-    RemovedRows removed = co_await job;
-    QStringList touched = removed.tableNames();
-    touched.removeAll(table);
-    touched.prepend(rowNotice ? table + u'/' + QString::number(id) : table);
-    bumpTables(db, touched);
-    co_return removed;
+    co_return co_await job;
 }
 
 } // namespace vexo

@@ -2,18 +2,11 @@
 
 #include "core/app_db.h"
 #include "core/settings/setting_store.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
 QCoro::Task<> ops::saveSettings(AppDb &db, QList<std::pair<QString, QString>> values)
 {
-    QStringList names;
-    bool data = false;
-    for (const auto &[key, value] : values) {
-        names << settings::changeOf(key);
-        data = data || !AppDb::_isDeviceLocalKey(key);
-    }
     auto job = db.run([values](Sql &sql) {
         Transaction tx(sql);
         for (const auto &[key, value] : values)
@@ -21,18 +14,13 @@ QCoro::Task<> ops::saveSettings(AppDb &db, QList<std::pair<QString, QString>> va
         tx.commit();
     });
     co_await job;
-    bumpTables(db, names, data);
 }
 
 QCoro::Task<QStringList> ops::saveSettingEdits(AppDb &db, QList<SettingEdit> edits, MergeSetting merge)
 {
-    QStringList names, keys;
-    bool data = false;
-    for (const SettingEdit &e : edits) {
-        names << settings::changeOf(e.key);
+    QStringList keys;
+    for (const SettingEdit &e : edits)
         keys << e.key;
-        data = data || !AppDb::_isDeviceLocalKey(e.key);
-    }
     auto job = db.run([edits, keys, merge](Sql &sql) {
         Transaction tx(sql);
         const settings::Stored stored = settings::getAll(sql, keys);
@@ -46,9 +34,7 @@ QCoro::Task<QStringList> ops::saveSettingEdits(AppDb &db, QList<SettingEdit> edi
         tx.commit();
         return written;
     });
-    QStringList written = co_await job;
-    bumpTables(db, names, data);
-    co_return written;
+    co_return co_await job;
 }
 
 } // namespace vexo

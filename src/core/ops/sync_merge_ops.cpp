@@ -2,6 +2,7 @@
 #include "core/ops/sync_rows.h"
 #include "core/schema.h"
 #include "core/settings/setting.h"
+#include "core/store_changes.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -34,12 +35,19 @@ public:
         return m_counts;
     }
 
-    // Names `table` (or "settings/<key>") in the merge's change notice, once.
+    // Counts `table` (or "settings/<key>") among what the merge changed, once. The rows go
+    // through raw statements, so this also tells the job's change notice what they changed.
     void touch(const QString &name)
     {
-        if (!m_named.contains(name)) {
-            m_named.insert(name);
-            m_counts.tables << name;
+        if (m_named.contains(name))
+            return;
+        m_named.insert(name);
+        m_counts.tables << name;
+        if (name.startsWith(QLatin1String("settings/"))) {
+            m_sql.noteRawWrite(kSettings);
+            noteSettingWritten(name.mid(9));
+        } else {
+            m_sql.noteRawWrite(name);
         }
     }
 

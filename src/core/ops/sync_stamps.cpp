@@ -3,6 +3,7 @@
 #include "core/ops/sync_rows.h"
 #include "core/schema.h"
 #include "core/settings/setting.h"
+#include "core/store_changes.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -134,8 +135,10 @@ SettledStamps ops::detail::settleStamps(Sql &sql, const QList<std::pair<QString,
         // A setting's change is named by its key, so that only the views showing it read again.
         if (table == kSettings)
             for (const Row &r :
-                 sql.query(QStringLiteral("SELECT key FROM settings WHERE %1 > ?").arg(quoted(column)), {limit}))
+                 sql.query(QStringLiteral("SELECT key FROM settings WHERE %1 > ?").arg(quoted(column)), {limit})) {
                 settled.tables << settings::changeOf(r.text(u"key"));
+                noteSettingWritten(r.text(u"key"));
+            }
         const int rows = sql.exec(QStringLiteral("UPDATE %1 SET %2 = strftime('%Y-%m-%dT%H:%M:%f','now') WHERE %2 > ?")
                                       .arg(quoted(table), quoted(column)),
                                   {limit});

@@ -2,7 +2,6 @@
 
 #include "core/app_db.h"
 #include "core/record_io.h"
-#include "core/store_changes.h"
 
 #include <algorithm>
 
@@ -141,8 +140,6 @@ QCoro::Task<Tag> ops::addTag(AppDb &db, QString kind, QString label)
         return {t, true};
     });
     const auto [tag, stored] = co_await job;
-    if (stored)
-        bumpTables(db, {kTable});
     co_return tag;
 }
 
@@ -152,14 +149,12 @@ QCoro::Task<> ops::renameTag(AppDb &db, qint64 id, QString label)
         sql.exec(QStringLiteral("UPDATE tags SET label = ? WHERE id = ?"), {label, id});
     });
     co_await job;
-    bumpTables(db, {kTable});
 }
 
 QCoro::Task<> ops::deleteTag(AppDb &db, qint64 id)
 {
     auto job = db.run([id](Sql &sql) { sql.exec(QStringLiteral("DELETE FROM tags WHERE id = ?"), {id}); });
     co_await job;
-    bumpTables(db, {kTable});
 }
 
 QCoro::Task<int> ops::tagUsageCount(AppDb &db, QString kind, QString value)

@@ -5,7 +5,6 @@
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/records/moment_cols.h"
-#include "core/store_changes.h"
 
 namespace vexo {
 
@@ -139,7 +138,6 @@ QCoro::Task<> ops::reorderTodos(AppDb &db, QList<Todo> &todos)
         tx.commit();
     });
     co_await job;
-    bumpTables(db, {kTable});
 }
 
 QCoro::Task<> ops::completeTodos(AppDb &db, QList<qint64> ids, QDateTime at)
@@ -151,7 +149,6 @@ QCoro::Task<> ops::completeTodos(AppDb &db, QList<qint64> ids, QDateTime at)
         tx.commit();
     });
     co_await job;
-    bumpTables(db, {kTable});
 }
 
 } // namespace vexo

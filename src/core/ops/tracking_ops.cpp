@@ -59,10 +59,10 @@ QCoro::Task<> ops::toggleHabitDay(AppDb &db, qint64 habitId, QString day)
             sql.exec(QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"), {habitId, day});
         if (removed == 0)
             sql.exec(QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)"), {habitId, day});
+        // Named with the habit, so that a reader of every habit's days can read this one's again.
+        noteWrittenAs(kHabitLog + QLatin1Char('/') + QString::number(habitId));
     });
     co_await job;
-    // Named with the habit, so that a reader of every habit's days can read this one's again.
-    bumpTables(db, {kHabitLog + QLatin1Char('/') + QString::number(habitId)});
 }
 
 QCoro::Task<qint64> ops::saveHabit(AppDb &db, Habit habit, std::optional<Habit> loaded)
@@ -79,7 +79,6 @@ QCoro::Task<> ops::deleteHabit(AppDb &db, qint64 id)
         tx.commit();
     });
     co_await job;
-    bumpTables(db, {kHabits, kHabitLog});
 }
 
 QCoro::Task<qint64> ops::restoreHabit(AppDb &db, Habit habit, QSet<QString> days)
@@ -94,7 +93,6 @@ QCoro::Task<qint64> ops::restoreHabit(AppDb &db, Habit habit, QSet<QString> days
         return id;
     });
     const qint64 id = co_await job;
-    bumpTables(db, {kHabits, kHabitLog});
     co_return id;
 }
 

@@ -16,9 +16,8 @@ const QString kRoutine = QStringLiteral("routine_items");
 const QString kSetLog = QStringLiteral("set_log");
 
 // After a write to the routine, in its transaction: a routine day with items keeps the day its
-// first item came (today for one that had none), a day without items has no entry. Answers
-// whether the stored text changed.
-bool keepRoutineSince(Sql &sql)
+// first item came (today for one that had none), a day without items has no entry.
+void keepRoutineSince(Sql &sql)
 {
     const QString before = settings::get(sql, workout_settings::kRoutineSince);
     const QMap<int, QString> known = decodeRoutineSince(before);
@@ -30,21 +29,11 @@ bool keepRoutineSince(Sql &sql)
     }
     const QString after = encodeRoutineSince(since);
     if (after == before)
-        return false;
+        return;
     if (after.isEmpty())
         settings::erase(sql, workout_settings::kRoutineSince);
     else
         settings::set(sql, workout_settings::kRoutineSince, after);
-    return true;
-}
-
-// The tables a routine write names: the routine, and the setting when it moved.
-QStringList routineTables(bool sinceChanged)
-{
-    QStringList tables{kRoutine};
-    if (sinceChanged)
-        tables << workout_settings::kRoutineSince.change();
-    return tables;
 }
 
 QList<QVariantMap> rowMaps(const QList<Row> &rows)
@@ -75,15 +64,11 @@ QCoro::Task<RemovedRows> ops::deleteExercise(AppDb &db, qint64 id)
         Transaction tx(sql);
         ops::detail::takeRows(sql, removed, kExercises, QStringLiteral("id = ?"), {id});
         ops::detail::takeRows(sql, removed, kRoutine, QStringLiteral("exerciseId = ?"), {id});
-        const bool since = keepRoutineSince(sql);
+        keepRoutineSince(sql);
         tx.commit();
-        return std::make_pair(std::move(removed), since);
+        return removed;
     });
-    auto [removed, since] = co_await job;
-    QStringList tables = routineTables(since);
-    tables << kExercises;
-    bumpTables(db, tables);
-    co_return removed;
+    co_return co_await job;
 }
 
 QCoro::Task<QList<RoutineItem>> ops::routineItems(AppDb &db)
@@ -97,13 +82,11 @@ QCoro::Task<qint64> ops::saveRoutineItem(AppDb &db, RoutineItem item, std::optio
     auto job = db.run([row = item.toRow(), id = item.id, before = loadedRow(item, loaded)](Sql &sql) {
         Transaction tx(sql);
         const qint64 saved = saveEditedRow(sql, kRoutine, row, id, before);
-        const bool since = keepRoutineSince(sql);
+        keepRoutineSince(sql);
         tx.commit();
-        return std::pair{saved, since};
+        return saved;
     });
-    const auto [saved, since] = co_await job;
-    bumpTables(db, routineTables(since));
-    co_return saved;
+    co_return co_await job;
 }
 
 QCoro::Task<RemovedRows> ops::deleteRoutineItem(AppDb &db, qint64 id)
@@ -112,13 +95,11 @@ QCoro::Task<RemovedRows> ops::deleteRoutineItem(AppDb &db, qint64 id)
         RemovedRows removed;
         Transaction tx(sql);
         ops::detail::takeRows(sql, removed, kRoutine, QStringLiteral("id = ?"), {id});
-        const bool since = keepRoutineSince(sql);
+        keepRoutineSince(sql);
         tx.commit();
-        return std::make_pair(std::move(removed), since);
+        return removed;
     });
-    auto [removed, since] = co_await job;
-    bumpTables(db, routineTables(since));
-    co_return removed;
+    co_return co_await job;
 }
 
 QCoro::Task<QSet<QString>> ops::workoutDays(AppDb &db)
@@ -141,14 +122,12 @@ QCoro::Task<> ops::toggleWorkoutDay(AppDb &db, QString day)
         tx.commit();
     });
     co_await job;
-    bumpTables(db, {QStringLiteral("workout_log")});
 }
 
 QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
 {
     auto job = db.run([day, now = Clock::current()](Sql &sql) {
         Transaction tx(sql);
-        QStringList tables{QStringLiteral("workout_log")};
         const bool done = sql.exec(QStringLiteral("DELETE FROM workout_log WHERE day = ?"), {day}) == 0;
         if (done)
             sql.exec(QStringLiteral("INSERT INTO workout_log (day) VALUES (?)"), {day});
@@ -163,7 +142,6 @@ QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
         if (!habitId) {
             const Habit made(QStringLiteral("Workout"), std::nullopt, now);
             habitId = saveRow(sql, QStringLiteral("habits"), made.toRow(), std::nullopt);
-            tables << QStringLiteral("habits");
         }
         // The habit's mark for the day follows the workout's.
         const QVariantList key{*habitId, day};
@@ -173,12 +151,11 @@ QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
             sql.exec(done ? QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)")
                           : QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"),
                      key);
-            tables << QStringLiteral("habit_log/") + QString::number(*habitId);
+            noteWrittenAs(QStringLiteral("habit_log/") + QString::number(*habitId));
         }
         tx.commit();
-        return tables;
     });
-    bumpTables(db, co_await job);
+    co_await job;
 }
 
 QCoro::Task<QList<SetLog>> ops::setsFor(AppDb &db, qint64 exerciseId, QString day)
@@ -210,10 +187,10 @@ QCoro::Task<> ops::saveSets(AppDb &db, qint64 exerciseId, QString day, QList<Set
             sql.exec(QStringLiteral("INSERT OR REPLACE INTO exercise_log (exerciseId, day, kg) VALUES (?, ?, ?)"),
                      {exerciseId, day, top});
         tx.commit();
+        // Logging sets is frequent; views refresh, but the data stamp and data counter stay put.
+        keepDataStamp();
     });
     co_await job;
-    // Logging sets is frequent; views refresh, but the data stamp and data counter stay put.
-    bumpTables(db, {kSetLog, QStringLiteral("exercise_log")}, false);
 }
 
 QCoro::Task<QList<SetLog>> ops::lastSession(AppDb &db, qint64 exerciseId, QString day)
@@ -293,7 +270,6 @@ QCoro::Task<> ops::setExerciseKg(AppDb &db, qint64 exerciseId, QString day, std:
         tx.commit();
     });
     co_await job;
-    bumpTables(db, {QStringLiteral("exercise_log")});
 }
 
 QCoro::Task<WorkoutSectionReads> ops::workoutSection(AppDb &db, QString today, QString since)
@@ -360,11 +336,10 @@ QCoro::Task<> ops::copyRoutineDay(AppDb &db, int fromDay, QList<int> toDays)
                 saveRow(sql, kRoutine, item.toRow(), std::nullopt);
             }
         }
-        const bool since = keepRoutineSince(sql);
+        keepRoutineSince(sql);
         tx.commit();
-        return since;
     });
-    bumpTables(db, routineTables(co_await job));
+    co_await job;
 }
 
 } // namespace vexo

@@ -3,6 +3,7 @@
 #include "core/records/finance_rules.h"
 #include "core/settings/registry.h"
 #include "core/settings/setting_store.h"
+#include "core/store_changes.h"
 #include "core/table_recording.h"
 
 #include <QLocale>
@@ -93,12 +94,14 @@ void storeText(Sql &sql, const QString &key, const QString &text)
 {
     checkKey(key);
     sql.exec(QStringLiteral("INSERT OR REPLACE INTO settings(key, value) VALUES (?, ?)"), {key, text});
+    noteSettingWritten(key);
 }
 
 void erase(Sql &sql, const QString &key)
 {
     checkKey(key);
     sql.exec(QStringLiteral("DELETE FROM settings WHERE key = ?"), {key});
+    noteSettingWritten(key);
 }
 
 QCoro::Task<Stored> getAll(QStringList keys)

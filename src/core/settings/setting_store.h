@@ -110,8 +110,8 @@ typename H::Value get(Sql &sql, const H &h)
     return getAll(sql, {h.name()}).get(h);
 }
 
-// Writes from a job already on the worker, inside its transaction. The job names the change
-// (`h.change()`) with the tables it touched.
+// Writes from a job already on the worker, inside its transaction; the job's change notice names
+// the setting ("settings/<key>").
 void storeText(Sql &sql, const QString &key, const QString &text);
 void erase(Sql &sql, const QString &key);
 template <Handle H>
