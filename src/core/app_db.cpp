@@ -506,7 +506,16 @@ void AppDb::queueNotice(const JobNotes &notes)
         notice.merged = notice.merged && m_held.merged;
         m_hasHeld = false;
     }
-    m_notices.append(std::move(notice));
+    // Notices no event loop delivers (yet) must not make the list grow without end: past a few,
+    // the newest are said as one.
+    if (m_notices.size() >= 64) {
+        Notice &last = m_notices.last();
+        addMissing(last.tables, notice.tables);
+        last.touch = last.touch || notice.touch;
+        last.merged = last.merged && notice.merged;
+    } else {
+        m_notices.append(std::move(notice));
+    }
     if (!std::exchange(m_deliveryPosted, true))
         QMetaObject::invokeMethod(
             this, [this] { _deliverNotices(); }, Qt::QueuedConnection);
