@@ -5,12 +5,13 @@
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kEvents = QStringLiteral("events");
-const QString kMeetings = QStringLiteral("meetings");
+using table::kEvents;
+using table::kMeetings;
 #define EVENT_COLS "id, title, tag, startAt, endAt, allDay, booked, location, notes, tickets, createdAt, linkedUid"
 } // namespace
 

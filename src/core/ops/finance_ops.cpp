@@ -7,17 +7,18 @@
 #include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 #include <QSet>
 
 namespace vexo {
 
 namespace {
-const QString kEntries = QStringLiteral("fin_entries");
-const QString kProfiles = QStringLiteral("fin_profiles");
-const QString kDebts = QStringLiteral("debts");
-const QString kSnapshots = QStringLiteral("net_worth_snapshots");
-const QString kSubs = QStringLiteral("subscriptions");
+const QString &kEntries = table::kFinEntries;
+const QString &kProfiles = table::kFinProfiles;
+using table::kDebts;
+const QString &kSnapshots = table::kNetWorthSnapshots;
+const QString &kSubs = table::kSubscriptions;
 
 // Updates the month's row or inserts one; answers its id.
 qint64 upsertSnapshotRow(Sql &sql, const QVariantMap &row, const QString &month)
@@ -145,7 +146,7 @@ QCoro::Task<> ops::deleteFinProfile(AppDb &db, qint64 id, bool deselect)
         tx.commit();
     });
     co_await job;
-    QStringList tables{QStringLiteral("fin_entries"), QStringLiteral("fin_profiles")};
+    QStringList tables{table::kFinEntries, table::kFinProfiles};
     if (deselect)
         tables << fin::kProfile.change();
     bumpTables(db, tables);

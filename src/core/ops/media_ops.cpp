@@ -4,13 +4,14 @@
 #include "core/record_io.h"
 #include "core/records/collections.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 QCoro::Task<> ops::setMediaImagePath(AppDb &db, qint64 id, QString path)
 {
     auto job = db.run([id, path](Sql &sql) {
-        updateRow(sql, QStringLiteral("media"), {{QStringLiteral("imagePath"), path}}, id);
+        updateRow(sql, table::kMedia, {{QStringLiteral("imagePath"), path}}, id);
     });
     co_await job;
 }

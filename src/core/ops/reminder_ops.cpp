@@ -5,11 +5,12 @@
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kReminders = QStringLiteral("reminders");
+using table::kReminders;
 #define REMINDER_COLS "id, title, projectId, remindAt, notifiedAt, done, createdAt, repeat, interval, repeatUnit"
 } // namespace
 

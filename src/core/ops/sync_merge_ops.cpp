@@ -2,6 +2,7 @@
 #include "core/ops/sync_rows.h"
 #include "core/schema.h"
 #include "core/settings/setting.h"
+#include "core/tables.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -427,8 +428,7 @@ private:
     // The records whose project link is required by the merge but which stand alone without one.
     static const QStringList &looseChildTables()
     {
-        static const QStringList tables = {QStringLiteral("todos"), QStringLiteral("notes"),
-                                           QStringLiteral("reminders"), QStringLiteral("meetings")};
+        static const QStringList tables = {table::kTodos, table::kNotes, table::kReminders, table::kMeetings};
         return tables;
     }
 

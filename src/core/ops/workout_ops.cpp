@@ -7,13 +7,14 @@
 #include "core/settings/setting_store.h"
 #include "core/settings/workout_settings.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kExercises = QStringLiteral("exercises");
-const QString kRoutine = QStringLiteral("routine_items");
-const QString kSetLog = QStringLiteral("set_log");
+using table::kExercises;
+const QString &kRoutine = table::kRoutineItems;
+using table::kSetLog;
 
 // After a write to the routine, in its transaction: a routine day with items keeps the day its
 // first item came (today for one that had none), a day without items has no entry. Answers
@@ -148,13 +149,13 @@ QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
 {
     auto job = db.run([day, now = Clock::current()](Sql &sql) {
         Transaction tx(sql);
-        QStringList tables{QStringLiteral("workout_log")};
+        QStringList tables{table::kWorkoutLog};
         const bool done = sql.exec(QStringLiteral("DELETE FROM workout_log WHERE day = ?"), {day}) == 0;
         if (done)
             sql.exec(QStringLiteral("INSERT INTO workout_log (day) VALUES (?)"), {day});
         std::optional<qint64> habitId;
         const QList<Habit> habits = queryRecords<Habit>(
-            sql, QStringLiteral("habits"), QStringLiteral("SELECT * FROM habits ORDER BY id"), {}, &Habit::fromRow);
+            sql, table::kHabits, QStringLiteral("SELECT * FROM habits ORDER BY id"), {}, &Habit::fromRow);
         for (const Habit &h : habits)
             if (h.name.toLower().contains(QLatin1String("workout"))) {
                 habitId = h.id;
@@ -162,8 +163,8 @@ QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
             }
         if (!habitId) {
             const Habit made(QStringLiteral("Workout"), std::nullopt, now);
-            habitId = saveRow(sql, QStringLiteral("habits"), made.toRow(), std::nullopt);
-            tables << QStringLiteral("habits");
+            habitId = saveRow(sql, table::kHabits, made.toRow(), std::nullopt);
+            tables << table::kHabits;
         }
         // The habit's mark for the day follows the workout's.
         const QVariantList key{*habitId, day};
@@ -173,7 +174,7 @@ QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
             sql.exec(done ? QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)")
                           : QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"),
                      key);
-            tables << QStringLiteral("habit_log/") + QString::number(*habitId);
+            tables << table::kHabitLog + u'/' + QString::number(*habitId);
         }
         tx.commit();
         return tables;
