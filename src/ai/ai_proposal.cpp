@@ -10,6 +10,7 @@
 #include "core/ops/note_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/ops/tracking_ops.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -124,7 +125,7 @@ QString AiProposal::summary() const
         const QString title = textOf(p, "title");
         return title.isEmpty() ? _firstLine(jsonField(p, "body")) : title;
     }
-    if (m_kind == QLatin1String("journal"))
+    if (m_kind == QLatin1String("journal")) // lint: not a table (proposal kind)
         return _firstLine(jsonField(p, "text"));
     if (m_kind == QLatin1String("record"))
         return _recordLabel(p);
@@ -156,7 +157,7 @@ QString AiProposal::detail() const
             parts << textOf(p, "start");
         if (!textOf(p, "location").isEmpty())
             parts << textOf(p, "location");
-    } else if (m_kind == QLatin1String("journal")) {
+    } else if (m_kind == QLatin1String("journal")) { // lint: not a table (proposal kind)
         // A blank day is written to today's entry, so the card says so.
         const QString day = textOf(p, "day").trimmed();
         parts << QStringLiteral("on ") + (day.isEmpty() ? QStringLiteral("today") : day);
@@ -184,7 +185,7 @@ std::optional<QString> AiProposal::problem() const
         if (!start.trimmed().isEmpty() && !PortalTools::parseWhen(start))
             return QStringLiteral("The start ") + quoted(start) +
                    QStringLiteral(" cannot be read as a date, so this calendar entry cannot be saved as shown.");
-    } else if (m_kind == QLatin1String("journal")) {
+    } else if (m_kind == QLatin1String("journal")) { // lint: not a table (proposal kind)
         const QString day = textOf(p, "day").trimmed();
         if (!day.isEmpty() && !parseDayKey(day))
             return QStringLiteral("The day ") + quoted(day) +
@@ -244,7 +245,7 @@ QCoro::Task<> AiProposal::write()
         if (const Json &id = jsonField(p, "projectId"); id.is_number()) {
             // A project deleted since the draft was made: the to-do is saved on its own.
             const qint64 project = id.get<qint64>();
-            auto exists = ops::rowExists(db, QStringLiteral("projects"), project);
+            auto exists = ops::rowExists(db, table::kProjects, project);
             if (co_await exists)
                 todo.projectId = project;
         }
@@ -259,7 +260,7 @@ QCoro::Task<> AiProposal::write()
         Note note;
         note.text = !title.isEmpty() && !body.startsWith(title) ? title + QLatin1Char('\n') + body : body;
         co_await ops::saveNote(db, note);
-    } else if (m_kind == QLatin1String("journal")) {
+    } else if (m_kind == QLatin1String("journal")) { // lint: not a table (proposal kind)
         const QString given = textOf(p, "day").trimmed();
         const QString day = given.isEmpty() ? todayKey() : given;
         const QString line = textOf(p, "text").trimmed();
@@ -278,7 +279,7 @@ QCoro::Task<> AiProposal::write()
         event.title = summary();
         event.allDay = jsonField(p, "all_day") == Json(true);
         event.location = textOf(p, "location");
-        event.notes = textOf(p, "notes");
+        event.notes = textOf(p, "notes"); // lint: not a table (JSON key)
         co_await ops::saveEvent(db, event);
     } else if (m_kind == QLatin1String("record")) {
         co_await PortalWrites::insert(_sectionName(p), valuesOf(p));
@@ -289,7 +290,7 @@ QCoro::Task<> AiProposal::write()
         const qint64 id = idValue.get<qint64>();
         Json values = valuesOf(p);
         const auto section = sectionByName(_sectionName(p));
-        if (section && section->table == QLatin1String("todos") && !jsonField(values, "completedAt").is_null()) {
+        if (section && section->table == table::kTodos && !jsonField(values, "completedAt").is_null()) {
             // Done on a repeating to-do moves it to its next date, as a tick does.
             auto read = ops::todoRow(db, id);
             if (const std::optional<Row> row = co_await read) {

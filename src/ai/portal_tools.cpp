@@ -297,9 +297,9 @@ QCoro::Task<QString> PortalTools::_dispatch(AiToolCall call)
         if (changes.empty())
             co_return QStringLiteral("Nothing to change on ") + quoted(todo.title) +
                 QStringLiteral(" — say which field.");
-        co_await PortalWrites::prepare(QStringLiteral("todos"), changes, false);
+        co_await PortalWrites::prepare(QStringLiteral("todos"), changes, false); // lint: not a table (section name)
         Json payload = Json::object();
-        payload["section"] = "todos";
+        payload["section"] = "todos"; // lint: not a table (section name)
         payload["id"] = todo.id.value_or(0);
         payload["values"] = changes;
         payload["label"] = todo.title.toStdString();
@@ -308,7 +308,8 @@ QCoro::Task<QString> PortalTools::_dispatch(AiToolCall call)
     if (name == QLatin1String("create_note"))
         co_return _queue(QStringLiteral("note"), args, QStringLiteral("note"));
     if (name == QLatin1String("append_journal"))
-        co_return _queue(QStringLiteral("journal"), args, QStringLiteral("journal line"));
+        co_return _queue(QStringLiteral("journal"), args, // lint: not a table (proposal kind)
+                         QStringLiteral("journal line"));
     if (name == QLatin1String("create_event"))
         co_return _queue(QStringLiteral("event"), args, QStringLiteral("calendar entry"));
     if (name == QLatin1String("create_record")) {

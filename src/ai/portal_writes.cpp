@@ -5,6 +5,7 @@
 #include "core/app_db.h"
 #include "core/iso_time.h"
 #include "core/records/recipes.h"
+#include "core/tables.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -18,15 +19,15 @@ namespace {
 bool isMomentColumn(const QString &table, const QString &column)
 {
     static const QHash<QString, QStringList> columns{
-        {QStringLiteral("todos"), {QStringLiteral("dueAt"), QStringLiteral("completedAt")}},
-        {QStringLiteral("events"), {QStringLiteral("startAt"), QStringLiteral("endAt")}},
-        {QStringLiteral("reminders"), {QStringLiteral("remindAt")}},
-        {QStringLiteral("inventory"), {QStringLiteral("soldAt")}},
-        {QStringLiteral("subscriptions"), {QStringLiteral("startDate"), QStringLiteral("endDate")}},
-        {QStringLiteral("fin_entries"), {QStringLiteral("date")}},
-        {QStringLiteral("builds"), {QStringLiteral("releasedAt")}},
-        {QStringLiteral("goals"), {QStringLiteral("completedAt")}},
-        {QStringLiteral("focus_sessions"), {QStringLiteral("startedAt")}},
+        {table::kTodos, {QStringLiteral("dueAt"), QStringLiteral("completedAt")}},
+        {table::kEvents, {QStringLiteral("startAt"), QStringLiteral("endAt")}},
+        {table::kReminders, {QStringLiteral("remindAt")}},
+        {table::kInventory, {QStringLiteral("soldAt")}},
+        {table::kSubscriptions, {QStringLiteral("startDate"), QStringLiteral("endDate")}},
+        {table::kFinEntries, {QStringLiteral("date")}},
+        {table::kBuilds, {QStringLiteral("releasedAt")}},
+        {table::kGoals, {QStringLiteral("completedAt")}},
+        {table::kFocusSessions, {QStringLiteral("startedAt")}},
     };
     return columns.value(table).contains(column);
 }
@@ -40,7 +41,7 @@ bool isNumberType(const QString &declared)
 
 bool isFormats(const QString &table, const QString &column)
 {
-    return table == QLatin1String("books") && column == QLatin1String("formats");
+    return table == table::kBooks && column == QLatin1String("formats");
 }
 
 QString quoted(const QString &text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
@@ -77,7 +78,7 @@ std::optional<QString> unreadable(const DataSection &s, const QString &column, c
     if (isMomentColumn(s.table, column) && !text.trimmed().isEmpty() && !parseLocalIso(text))
         return field + QStringLiteral(" holds ") + quoted(text) +
                QStringLiteral(", which is not a date. Use ISO-8601, e.g. 2026-08-20 or 2026-08-20T14:30.");
-    if (s.table == QLatin1String("journal") && column == QLatin1String("day") && !text.isEmpty() && !parseDayKey(text))
+    if (s.table == table::kJournal && column == QLatin1String("day") && !text.isEmpty() && !parseDayKey(text))
         return field + QStringLiteral(" holds ") + quoted(text) +
                QStringLiteral(", which is not a day. Use YYYY-MM-DD.");
     if (stored.typeId() == QMetaType::QString && isNumberType(declared) && !text.trimmed().isEmpty()) {
@@ -86,9 +87,9 @@ std::optional<QString> unreadable(const DataSection &s, const QString &column, c
         if (!ok)
             return field + QStringLiteral(" holds ") + quoted(text) + QStringLiteral(", which is not a number.");
     }
-    if (s.table == QLatin1String("events") && column == QLatin1String("tickets") && !isTextList(text))
+    if (s.table == table::kEvents && column == QLatin1String("tickets") && !isTextList(text))
         return field + QStringLiteral(" must be a list of file names.");
-    if (s.table == QLatin1String("recipes") && column == QLatin1String("ingredients") && !isIngredientList(text))
+    if (s.table == table::kRecipes && column == QLatin1String("ingredients") && !isIngredientList(text))
         return field +
                QStringLiteral(" must be a list of objects such as {\"q\": 2, \"u\": \"piece\", \"n\": \"eggs\"}.");
     return std::nullopt;

@@ -9,6 +9,7 @@
 #include "core/store_changes.h"
 #include "core/store_reader.h"
 #include "core/table_recording.h"
+#include "core/tables.h"
 
 #include <QDir>
 #include <QFile>
@@ -464,13 +465,12 @@ bool writesData(const JobNotes &notes)
 {
     if (notes.keepStamp || notes.merged)
         return false;
-    const QString settingsTable = QStringLiteral("settings");
     for (const QString &t : notes.written)
-        if (t != settingsTable)
+        if (t != table::kSettings)
             return true;
     // Settings only: the user's data unless every key written is the device's own.
     const bool named = std::any_of(notes.finer.cbegin(), notes.finer.cend(),
-                                   [](const QString &f) { return f.startsWith(QLatin1String("settings/")); });
+                                   [](const QString &f) { return f.startsWith(table::kSettings + u'/'); });
     return notes.dataSetting || !named;
 }
 

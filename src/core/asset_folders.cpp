@@ -6,10 +6,14 @@ namespace vexo {
 const QStringList &AppDb::assetFolders()
 {
     static const QStringList names = {
-        QStringLiteral("art"),       QStringLiteral("icons"),   QStringLiteral("notes"),
-        QStringLiteral("inventory"), QStringLiteral("tickets"), QStringLiteral("recipes"),
-        QStringLiteral("exercises"), QStringLiteral("files"),   QStringLiteral("invoices"),
-        QStringLiteral("meetings"),
+        QStringLiteral("art"),       QStringLiteral("icons"),
+        QStringLiteral("notes"),     // lint: not a table (folder)
+        QStringLiteral("inventory"), // lint: not a table (folder)
+        QStringLiteral("tickets"),
+        QStringLiteral("recipes"),   // lint: not a table (folder)
+        QStringLiteral("exercises"), // lint: not a table (folder)
+        QStringLiteral("files"),     QStringLiteral("invoices"),
+        QStringLiteral("meetings"), // lint: not a table (folder)
     };
     return names;
 }

@@ -1,6 +1,7 @@
 // The built-in seeds: the exercise catalogue, the starter and cable exercises, and the tag
 // vocabularies.
 #include "core/schema.h"
+#include "core/tables.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -90,20 +91,22 @@ void _seedTags(Sql &db)
             put(ms, v[i], v[i], 0xFF4EA7E7LL, i, true);
     }
     struct Harvest {
-        const char *kind, *table, *column;
+        const char *kind;
+        const QString &table;
+        const char *column;
         bool split;
     };
     static const Harvest harvests[] = {
-        {"project_platform", "projects", "platform", true},     {"game_genre", "backlog", "genre", true},
-        {"game_platform", "backlog", "platform", false},        {"media_genre", "media", "genre", true},
-        {"inventory_category", "inventory", "category", false},
+        {"project_platform", table::kProjects, "platform", true},     {"game_genre", table::kBacklog, "genre", true},
+        {"game_platform", table::kBacklog, "platform", false},        {"media_genre", table::kMedia, "genre", true},
+        {"inventory_category", table::kInventory, "category", false},
     };
     static const QRegularExpression splitter(QStringLiteral("[\u00B7,/|]"));
     for (const Harvest &h : harvests) {
         try {
             const QList<Row> rows =
                 db.query(QStringLiteral("SELECT DISTINCT %1 AS v FROM %2 WHERE %1 IS NOT NULL AND trim(%1) <> ''")
-                             .arg(QLatin1String(h.column), QLatin1String(h.table)));
+                             .arg(QLatin1String(h.column), h.table));
             int counter = 100;
             for (const Row &r : rows) {
                 const QString value = r.text(u"v");

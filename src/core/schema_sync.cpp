@@ -2,6 +2,7 @@
 // write tombstones, the version-30 clean-up, and the checks every open runs.
 #include "core/schema.h"
 #include "core/schema_shared.h"
+#include "core/tables.h"
 
 namespace vexo::schema {
 
@@ -76,8 +77,8 @@ void _v30(Sql &db)
             QVariantList others;
             for (int i = 1; i < ids.size(); ++i)
                 others << ids.at(i).integer(u"id");
-            for (const char *t : {"todos", "notes", "builds", "reminders", "project_files"}) {
-                const QString tn = QString::fromLatin1(t);
+            for (const QString &tn :
+                 {table::kTodos, table::kNotes, table::kBuilds, table::kReminders, table::kProjectFiles}) {
                 if (!db.tableExists(tn))
                     continue;
                 for (const QVariant &other : others)
@@ -86,7 +87,7 @@ void _v30(Sql &db)
             for (const QVariant &other : others)
                 db.exec(QStringLiteral("DELETE FROM projects WHERE id = ?"), {other});
         }
-        if (db.tableExists(QStringLiteral("subscriptions")))
+        if (db.tableExists(table::kSubscriptions))
             db.execScript(QStringLiteral("DELETE FROM subscriptions WHERE rowid NOT IN "
                                          "(SELECT MIN(rowid) FROM subscriptions GROUP BY name, cycle)"));
         for (const QString &t : syncedTables()) {
@@ -114,11 +115,11 @@ void _v30(Sql &db)
 void _ensureTags(Sql &db)
 {
     try {
-        if (db.tableExists(QStringLiteral("tags")))
+        if (db.tableExists(table::kTags))
             return;
-        createTable(db, QStringLiteral("tags"));
+        createTable(db, table::kTags);
         db.execScript(kIxTags);
-        _syncTable(db, QStringLiteral("tags"));
+        _syncTable(db, table::kTags);
         _seedTags(db);
     } catch (...) {
     }

@@ -1,6 +1,7 @@
 // The tables of the current format and the creation hook of a new file.
 #include "core/schema.h"
 #include "core/schema_shared.h"
+#include "core/tables.h"
 
 #include <QHash>
 
@@ -30,12 +31,11 @@ const char *kId = "id INTEGER PRIMARY KEY AUTOINCREMENT\n";
 QList<TableDef> buildTables()
 {
     QList<TableDef> t;
-    auto add = [&](const char *name, bool plain, QString columnLines, const char *constraint = "") {
-        t.append({QString::fromLatin1(name), plain, cols(columnLines.toUtf8().constData()),
-                  QString::fromLatin1(constraint)});
+    auto add = [&](const QString &name, bool plain, QString columnLines, const char *constraint = "") {
+        t.append({name, plain, cols(columnLines.toUtf8().constData()), QString::fromLatin1(constraint)});
     };
     const QString id = QString::fromLatin1(kId);
-    add("projects", true, id + R"(
+    add(table::kProjects, true, id + R"(
         name TEXT NOT NULL
         tagline TEXT DEFAULT ''
         status TEXT DEFAULT 'dev'
@@ -54,7 +54,7 @@ QList<TableDef> buildTables()
         iconPath TEXT DEFAULT ''
         runType TEXT DEFAULT 'none'
         runTarget TEXT DEFAULT '')");
-    add("todos", true, id + R"(
+    add(table::kTodos, true, id + R"(
         title TEXT NOT NULL
         projectId INTEGER
         onDashboard INTEGER DEFAULT 0
@@ -66,24 +66,24 @@ QList<TableDef> buildTables()
         createdAt TEXT
         buildId INTEGER
         recur TEXT DEFAULT '')");
-    add("notes", true, id + R"(
+    add(table::kNotes, true, id + R"(
         text TEXT NOT NULL
         projectId INTEGER
         pinned INTEGER DEFAULT 0
         images TEXT DEFAULT '[]'
         folder TEXT DEFAULT ''
         updatedAt TEXT)");
-    add("launchers", true, id + R"(
+    add(table::kLaunchers, true, id + R"(
         name TEXT NOT NULL
         target TEXT NOT NULL
         colorValue INTEGER DEFAULT 4288499421
         imagePath TEXT DEFAULT ''
         source TEXT DEFAULT 'manual'
         appId TEXT DEFAULT '')");
-    add("settings", true, R"(
+    add(table::kSettings, true, R"(
         key TEXT PRIMARY KEY
         value TEXT)");
-    add("backlog", false, id + R"(
+    add(table::kBacklog, false, id + R"(
         name TEXT NOT NULL
         developer TEXT DEFAULT ''
         genre TEXT DEFAULT ''
@@ -95,7 +95,7 @@ QList<TableDef> buildTables()
         status TEXT DEFAULT 'Backlog'
         summary TEXT DEFAULT ''
         imagePath TEXT DEFAULT '')");
-    add("media", false, id + R"(
+    add(table::kMedia, false, id + R"(
         name TEXT NOT NULL
         type TEXT DEFAULT 'Movie'
         genre TEXT DEFAULT ''
@@ -109,7 +109,7 @@ QList<TableDef> buildTables()
         currentSeason INTEGER DEFAULT 0
         totalSeasons INTEGER DEFAULT 0
         seasonLog TEXT DEFAULT '{}')");
-    add("inventory", false, id + R"(
+    add(table::kInventory, false, id + R"(
         name TEXT NOT NULL
         category TEXT DEFAULT ''
         price REAL DEFAULT 0
@@ -120,7 +120,7 @@ QList<TableDef> buildTables()
         imagePath TEXT DEFAULT ''
         notes TEXT DEFAULT ''
         ownedFlag INTEGER)");
-    add("subscriptions", false, id + R"(
+    add(table::kSubscriptions, false, id + R"(
         name TEXT NOT NULL
         price REAL DEFAULT 0
         cycle TEXT DEFAULT 'Monthly'
@@ -131,7 +131,7 @@ QList<TableDef> buildTables()
         endDate TEXT
         url TEXT DEFAULT ''
         notes TEXT DEFAULT '')");
-    add("reminders", false, id + R"(
+    add(table::kReminders, false, id + R"(
         title TEXT NOT NULL
         projectId INTEGER
         remindAt TEXT NOT NULL
@@ -141,7 +141,7 @@ QList<TableDef> buildTables()
         repeat TEXT DEFAULT 'none'
         interval INTEGER DEFAULT 1
         repeatUnit TEXT DEFAULT 'days')");
-    add("events", false, id + R"(
+    add(table::kEvents, false, id + R"(
         title TEXT NOT NULL
         tag TEXT DEFAULT 'general'
         startAt TEXT NOT NULL
@@ -153,7 +153,7 @@ QList<TableDef> buildTables()
         tickets TEXT DEFAULT '[]'
         createdAt TEXT
         linkedUid TEXT DEFAULT '')");
-    add("fin_entries", false, id + R"(
+    add(table::kFinEntries, false, id + R"(
         title TEXT NOT NULL
         kind TEXT DEFAULT 'Income'
         category TEXT DEFAULT ''
@@ -163,7 +163,7 @@ QList<TableDef> buildTables()
         recurring INTEGER DEFAULT 0
         profileId INTEGER
         invoicePath TEXT DEFAULT '')");
-    add("builds", false, id + R"(
+    add(table::kBuilds, false, id + R"(
         projectId INTEGER NOT NULL
         version TEXT DEFAULT ''
         buildNumber INTEGER DEFAULT 0
@@ -172,15 +172,15 @@ QList<TableDef> buildTables()
         released INTEGER DEFAULT 0
         releasedAt TEXT
         createdAt TEXT)");
-    add("habits", false, id + R"(
+    add(table::kHabits, false, id + R"(
         name TEXT NOT NULL
         createdAt TEXT
         schedule TEXT DEFAULT '')");
-    add("habit_log", false, R"(
+    add(table::kHabitLog, false, R"(
         habitId INTEGER NOT NULL
         day TEXT NOT NULL)",
         "PRIMARY KEY (habitId, day)");
-    add("exercises", false, id + R"(
+    add(table::kExercises, false, id + R"(
         name TEXT NOT NULL
         muscles TEXT DEFAULT ''
         custom INTEGER DEFAULT 0
@@ -188,32 +188,32 @@ QList<TableDef> buildTables()
         asset TEXT DEFAULT ''
         measure TEXT DEFAULT 'reps'
         bodyweight INTEGER DEFAULT 0)");
-    add("routine_items", false, id + R"(
+    add(table::kRoutineItems, false, id + R"(
         day INTEGER DEFAULT 0
         exerciseId INTEGER NOT NULL
         sets INTEGER DEFAULT 3
         reps INTEGER DEFAULT 10
         plan TEXT DEFAULT '')");
-    add("workout_log", false, R"(
+    add(table::kWorkoutLog, false, R"(
         day TEXT PRIMARY KEY)");
-    add("exercise_log", false, id + R"(
+    add(table::kExerciseLog, false, id + R"(
         exerciseId INTEGER NOT NULL
         day TEXT NOT NULL
         kg REAL)",
         "UNIQUE(exerciseId, day)");
-    add("set_log", false, id + R"(
+    add(table::kSetLog, false, id + R"(
         exerciseId INTEGER NOT NULL
         day TEXT NOT NULL
         idx INTEGER NOT NULL
         reps INTEGER
         seconds INTEGER
         kg REAL)");
-    add("project_files", false, id + R"(
+    add(table::kProjectFiles, false, id + R"(
         projectId INTEGER NOT NULL
         name TEXT NOT NULL
         path TEXT NOT NULL
         addedAt TEXT)");
-    add("recipes", false, id + R"(
+    add(table::kRecipes, false, id + R"(
         title TEXT NOT NULL
         category TEXT DEFAULT ''
         servings INTEGER DEFAULT 2
@@ -222,7 +222,7 @@ QList<TableDef> buildTables()
         steps TEXT DEFAULT ''
         imagePath TEXT DEFAULT ''
         favorite INTEGER DEFAULT 0)");
-    add("debts", false, id + R"(
+    add(table::kDebts, false, id + R"(
         name TEXT NOT NULL
         kind TEXT DEFAULT 'Other'
         original REAL DEFAULT 0
@@ -231,13 +231,13 @@ QList<TableDef> buildTables()
         monthlyPayment REAL DEFAULT 0
         notes TEXT DEFAULT ''
         log TEXT DEFAULT '[]')");
-    add("journal", false, id + R"(
+    add(table::kJournal, false, id + R"(
         day TEXT NOT NULL
         mood INTEGER DEFAULT 0
         text TEXT DEFAULT ''
         photoPath TEXT DEFAULT ''
         createdAt TEXT)");
-    add("goals", false, id + R"(
+    add(table::kGoals, false, id + R"(
         title TEXT NOT NULL
         why TEXT DEFAULT ''
         period TEXT DEFAULT 'year'
@@ -250,19 +250,19 @@ QList<TableDef> buildTables()
         sortOrder INTEGER DEFAULT 0
         createdAt TEXT
         completedAt TEXT)");
-    add("goal_milestones", false, id + R"(
+    add(table::kGoalMilestones, false, id + R"(
         goalId INTEGER NOT NULL
         title TEXT NOT NULL
         done INTEGER DEFAULT 0
         dueDate TEXT DEFAULT ''
         sortOrder INTEGER DEFAULT 0)");
-    add("focus_sessions", false, id + R"(
+    add(table::kFocusSessions, false, id + R"(
         startedAt TEXT
         minutes INTEGER DEFAULT 0
         projectId INTEGER
         todoId INTEGER
         label TEXT DEFAULT '')");
-    add("books", false, id + R"(
+    add(table::kBooks, false, id + R"(
         title TEXT NOT NULL
         author TEXT DEFAULT ''
         coverPath TEXT DEFAULT ''
@@ -275,33 +275,33 @@ QList<TableDef> buildTables()
         finishedAt TEXT DEFAULT ''
         olKey TEXT DEFAULT ''
         formats TEXT DEFAULT '')");
-    add("fin_profiles", false, id + R"(
+    add(table::kFinProfiles, false, id + R"(
         name TEXT NOT NULL
         colorValue INTEGER DEFAULT 4283344871
         sortOrder INTEGER DEFAULT 0)");
-    add("net_worth_snapshots", false, id + R"(
+    add(table::kNetWorthSnapshots, false, id + R"(
         month TEXT NOT NULL
         liquid REAL DEFAULT 0
         inventory REAL DEFAULT 0
         houseEquity REAL DEFAULT 0
         debt REAL DEFAULT 0)");
-    add("inbox", false, id + R"(
+    add(table::kInbox, false, id + R"(
         text TEXT NOT NULL
         createdAt TEXT
         filedAt TEXT
         filedTo TEXT)");
-    add("attachments", false, id + R"(
+    add(table::kAttachments, false, id + R"(
         entityType TEXT NOT NULL
         entityId INTEGER NOT NULL
         name TEXT NOT NULL
         path TEXT NOT NULL
         addedAt TEXT)");
-    add("templates", false, id + R"(
+    add(table::kTemplates, false, id + R"(
         name TEXT NOT NULL
         kind TEXT NOT NULL DEFAULT 'todos'
         body TEXT NOT NULL DEFAULT ''
         createdAt TEXT)");
-    add("meetings", false, id + R"(
+    add(table::kMeetings, false, id + R"(
         title TEXT NOT NULL DEFAULT ''
         projectId INTEGER
         startedAt TEXT
@@ -311,20 +311,20 @@ QList<TableDef> buildTables()
         notes TEXT DEFAULT ''
         attendees TEXT DEFAULT ''
         createdAt TEXT)");
-    add("tags", false, id + R"(
+    add(table::kTags, false, id + R"(
         kind TEXT NOT NULL
         value TEXT NOT NULL
         label TEXT NOT NULL
         colorValue INTEGER DEFAULT 4288499421
         sortOrder INTEGER DEFAULT 0
         builtIn INTEGER DEFAULT 0)");
-    add("ai_chats", false, id + R"(
+    add(table::kAiChats, false, id + R"(
         title TEXT NOT NULL DEFAULT ''
         provider TEXT DEFAULT ''
         model TEXT DEFAULT ''
         createdAt TEXT
         updatedAt TEXT)");
-    add("ai_messages", false, id + R"(
+    add(table::kAiMessages, false, id + R"(
         chatId INTEGER NOT NULL
         seq INTEGER DEFAULT 0
         role TEXT NOT NULL
@@ -374,23 +374,15 @@ QString createStatement(const TableDef &t, bool ifNotExists)
 const QStringList &syncedTables()
 {
     static const QStringList t = {
-        QStringLiteral("set_log"),        QStringLiteral("projects"),
-        QStringLiteral("todos"),          QStringLiteral("notes"),
-        QStringLiteral("backlog"),        QStringLiteral("media"),
-        QStringLiteral("inventory"),      QStringLiteral("subscriptions"),
-        QStringLiteral("reminders"),      QStringLiteral("events"),
-        QStringLiteral("fin_entries"),    QStringLiteral("builds"),
-        QStringLiteral("habits"),         QStringLiteral("habit_log"),
-        QStringLiteral("exercises"),      QStringLiteral("routine_items"),
-        QStringLiteral("workout_log"),    QStringLiteral("exercise_log"),
-        QStringLiteral("recipes"),        QStringLiteral("project_files"),
-        QStringLiteral("debts"),          QStringLiteral("journal"),
-        QStringLiteral("goals"),          QStringLiteral("goal_milestones"),
-        QStringLiteral("focus_sessions"), QStringLiteral("books"),
-        QStringLiteral("fin_profiles"),   QStringLiteral("net_worth_snapshots"),
-        QStringLiteral("inbox"),          QStringLiteral("attachments"),
-        QStringLiteral("templates"),      QStringLiteral("meetings"),
-        QStringLiteral("tags"),
+        table::kSetLog,        table::kProjects,    table::kTodos,       table::kNotes,
+        table::kBacklog,       table::kMedia,       table::kInventory,   table::kSubscriptions,
+        table::kReminders,     table::kEvents,      table::kFinEntries,  table::kBuilds,
+        table::kHabits,        table::kHabitLog,    table::kExercises,   table::kRoutineItems,
+        table::kWorkoutLog,    table::kExerciseLog, table::kRecipes,     table::kProjectFiles,
+        table::kDebts,         table::kJournal,     table::kGoals,       table::kGoalMilestones,
+        table::kFocusSessions, table::kBooks,       table::kFinProfiles, table::kNetWorthSnapshots,
+        table::kInbox,         table::kAttachments, table::kTemplates,   table::kMeetings,
+        table::kTags,
     };
     return t;
 }
@@ -400,7 +392,7 @@ QStringList allTableNames()
     QStringList out;
     for (const TableDef &t : tables())
         out << t.name;
-    out << QStringLiteral("tombstones") << QStringLiteral("sync_guard");
+    out << table::kTombstones << table::kSyncGuard;
     return out;
 }
 
@@ -410,9 +402,9 @@ void create(Sql &db)
 {
     for (const TableDef &t : tables()) {
         db.execScript(createStatement(t, !t.plainCreate));
-        if (t.name == QLatin1String("tags"))
+        if (t.name == table::kTags)
             db.execScript(kIxTags);
-        else if (t.name == QLatin1String("ai_messages"))
+        else if (t.name == table::kAiMessages)
             db.execScript(kIxAiMessages);
     }
     _seedCatalog(db);

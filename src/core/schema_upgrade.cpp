@@ -2,6 +2,7 @@
 #include "core/iso_time.h"
 #include "core/schema.h"
 #include "core/schema_shared.h"
+#include "core/tables.h"
 
 namespace vexo::schema {
 
@@ -47,144 +48,145 @@ void fileInbox(Sql &db)
 void upgrade(Sql &db, int v)
 {
     auto step = [&](int n) { return v < n; };
-    auto syncT = [&](const char *t) { _syncTable(db, QString::fromLatin1(t)); };
-    auto createT = [&](const char *t) { createTable(db, QString::fromLatin1(t)); };
+    auto syncT = [&](const QString &t) { _syncTable(db, t); };
+    auto createT = [&](const QString &t) { createTable(db, t); };
 
     if (step(2))
-        addColumns(db, QStringLiteral("launchers"), {"imagePath", "source", "appId"});
+        addColumns(db, table::kLaunchers, {"imagePath", "source", "appId"});
     if (step(3))
-        addColumns(db, QStringLiteral("projects"), {"playUrl", "appStoreUrl", "localPath", "brandPath", "iconPath"});
+        addColumns(db, table::kProjects, {"playUrl", "appStoreUrl", "localPath", "brandPath", "iconPath"});
     if (step(4))
-        addColumns(db, QStringLiteral("todos"), {"onDashboard"});
+        addColumns(db, table::kTodos, {"onDashboard"});
     if (step(5))
-        addColumns(db, QStringLiteral("projects"), {"category"});
+        addColumns(db, table::kProjects, {"category"});
     if (step(6))
-        createT("backlog");
+        createT(table::kBacklog);
     if (step(7))
-        createT("media");
+        createT(table::kMedia);
     if (step(8)) {
-        addColumns(db, QStringLiteral("todos"), {"boardCol"});
-        addColumns(db, QStringLiteral("notes"), {"images"});
+        addColumns(db, table::kTodos, {"boardCol"});
+        addColumns(db, table::kNotes, {"images"});
     }
     if (step(9))
-        addColumns(db, QStringLiteral("notes"), {"folder"});
+        addColumns(db, table::kNotes, {"folder"});
     if (step(10))
-        createT("inventory");
+        createT(table::kInventory);
     if (step(11))
-        addColumns(db, QStringLiteral("inventory"), {"soldFor", "soldAt"});
+        addColumns(db, table::kInventory, {"soldFor", "soldAt"});
     if (step(12))
-        createT("subscriptions");
+        createT(table::kSubscriptions);
     if (step(13))
-        addColumns(db, QStringLiteral("subscriptions"), {"willNotRenew", "endDate"});
+        addColumns(db, table::kSubscriptions, {"willNotRenew", "endDate"});
     if (step(14)) {
-        addColumns(db, QStringLiteral("todos"), {"priority", "sortOrder"});
+        addColumns(db, table::kTodos, {"priority", "sortOrder"});
         db.execScript(QStringLiteral("UPDATE todos SET sortOrder = id"));
-        createT("reminders");
+        createT(table::kReminders);
     }
     if (step(15))
-        addColumns(db, QStringLiteral("reminders"), {"repeat", "interval", "repeatUnit"});
+        addColumns(db, table::kReminders, {"repeat", "interval", "repeatUnit"});
     if (step(16))
-        addColumns(db, QStringLiteral("projects"), {"websiteUrl", "discordUrl"});
+        addColumns(db, table::kProjects, {"websiteUrl", "discordUrl"});
     if (step(17))
-        addColumns(db, QStringLiteral("projects"), {"runType", "runTarget"});
+        addColumns(db, table::kProjects, {"runType", "runTarget"});
     if (step(18))
-        createT("events");
+        createT(table::kEvents);
     if (step(19))
-        addColumns(db, QStringLiteral("events"), {"linkedUid"});
+        addColumns(db, table::kEvents, {"linkedUid"});
     if (step(20))
-        addColumns(db, QStringLiteral("media"), {"tmdbId", "currentSeason", "totalSeasons"});
+        addColumns(db, table::kMedia, {"tmdbId", "currentSeason", "totalSeasons"});
     if (step(21))
-        addColumns(db, QStringLiteral("media"), {"seasonLog"});
+        addColumns(db, table::kMedia, {"seasonLog"});
     if (step(22))
-        createT("fin_entries");
+        createT(table::kFinEntries);
     if (step(23)) {
         db.execScript(QStringLiteral("DROP TABLE IF EXISTS releases; DROP TABLE IF EXISTS content_items;"));
-        createT("builds");
-        addColumns(db, QStringLiteral("todos"), {"buildId"});
+        createT(table::kBuilds);
+        addColumns(db, table::kTodos, {"buildId"});
     }
     if (step(24)) {
-        addColumns(db, QStringLiteral("inventory"), {"ownedFlag"});
+        addColumns(db, table::kInventory, {"ownedFlag"});
         db.execScript(QStringLiteral("UPDATE inventory SET ownedFlag = 1 WHERE instr(lower(category), 'lp') > 0 "
                                      "AND soldFor = 0"));
     }
     if (step(25)) {
-        createT("habits");
-        createT("habit_log");
-        createT("exercises");
-        createT("routine_items");
+        createT(table::kHabits);
+        createT(table::kHabitLog);
+        createT(table::kExercises);
+        createT(table::kRoutineItems);
         _seedExercises(db);
     }
     if (step(26)) {
-        createT("workout_log");
-        addColumns(db, QStringLiteral("habits"), {"schedule"});
-        addColumns(db, QStringLiteral("fin_entries"), {"recurring"});
+        createT(table::kWorkoutLog);
+        addColumns(db, table::kHabits, {"schedule"});
+        addColumns(db, table::kFinEntries, {"recurring"});
     }
     if (step(27)) {
-        addColumns(db, QStringLiteral("exercises"), {"imagePath"});
-        createT("recipes");
+        addColumns(db, table::kExercises, {"imagePath"});
+        createT(table::kRecipes);
         _seedCableExercises(db);
     }
     if (step(28)) {
-        createT("exercise_log");
-        createT("set_log");
-        createT("project_files");
+        createT(table::kExerciseLog);
+        createT(table::kSetLog);
+        createT(table::kProjectFiles);
     }
     if (step(29))
         _syncSchema(db);
     if (step(30))
         _v30(db);
     if (step(31)) {
-        createT("debts");
-        syncT("debts");
-        uniqueIndex(db, QStringLiteral("debts"));
+        createT(table::kDebts);
+        syncT(table::kDebts);
+        uniqueIndex(db, table::kDebts);
     }
     if (step(32)) {
-        addColumns(db, QStringLiteral("todos"), {"recur"});
-        const char *made[] = {"journal", "goals", "goal_milestones", "focus_sessions", "books"};
-        for (const char *t : made)
+        addColumns(db, table::kTodos, {"recur"});
+        const QStringList made = {table::kJournal, table::kGoals, table::kGoalMilestones, table::kFocusSessions,
+                                  table::kBooks};
+        for (const QString &t : made)
             createT(t);
-        for (const char *t : made) {
+        for (const QString &t : made) {
             syncT(t);
-            uniqueIndex(db, QString::fromLatin1(t));
+            uniqueIndex(db, t);
         }
     }
     if (step(33)) {
-        addColumns(db, QStringLiteral("fin_entries"), {"profileId", "invoicePath"});
-        createT("fin_profiles");
-        syncT("fin_profiles");
-        uniqueIndex(db, QStringLiteral("fin_profiles"));
+        addColumns(db, table::kFinEntries, {"profileId", "invoicePath"});
+        createT(table::kFinProfiles);
+        syncT(table::kFinProfiles);
+        uniqueIndex(db, table::kFinProfiles);
     }
     if (step(34))
-        addColumns(db, QStringLiteral("books"), {"formats"});
+        addColumns(db, table::kBooks, {"formats"});
     if (step(35)) {
-        addColumns(db, QStringLiteral("exercises"), {"asset", "measure", "bodyweight"});
+        addColumns(db, table::kExercises, {"asset", "measure", "bodyweight"});
         _seedCatalog(db);
     }
     if (step(36)) {
-        addColumns(db, QStringLiteral("exercises"), {"measure", "bodyweight"});
-        createT("set_log");
+        addColumns(db, table::kExercises, {"measure", "bodyweight"});
+        createT(table::kSetLog);
         _seedCatalog(db);
-        syncT("set_log");
+        syncT(table::kSetLog);
     }
     if (step(37)) {
-        createT("net_worth_snapshots");
-        syncT("net_worth_snapshots");
+        createT(table::kNetWorthSnapshots);
+        syncT(table::kNetWorthSnapshots);
     }
     if (step(38))
-        addColumns(db, QStringLiteral("routine_items"), {"plan"});
+        addColumns(db, table::kRoutineItems, {"plan"});
     if (step(39)) {
         for (const char *c : {"measure", "bodyweight"}) {
             try {
-                addColumn(db, QStringLiteral("exercises"), QString::fromLatin1(c));
+                addColumn(db, table::kExercises, QString::fromLatin1(c));
             } catch (const SqlError &) {
             }
         }
     }
     if (step(40)) {
-        createT("inbox");
-        createT("attachments");
-        syncT("inbox");
-        syncT("attachments");
+        createT(table::kInbox);
+        createT(table::kAttachments);
+        syncT(table::kInbox);
+        syncT(table::kAttachments);
         db.execScript(
             QStringLiteral("INSERT INTO attachments (entityType, entityId, name, path, addedAt) "
                            "SELECT 'project', pf.projectId, pf.name, pf.path, pf.addedAt FROM project_files pf "
@@ -196,30 +198,30 @@ void upgrade(Sql &db, int v)
                            "AND p2.path = pf.path) ORDER BY pf.id"));
     }
     if (step(41)) {
-        createT("templates");
-        syncT("templates");
+        createT(table::kTemplates);
+        syncT(table::kTemplates);
     }
     if (step(42)) {
-        createT("ai_chats");
-        createT("ai_messages");
+        createT(table::kAiChats);
+        createT(table::kAiMessages);
         db.execScript(kIxAiMessages);
     }
     // Step 44 runs before step 43: meetings and the inbox filing come after the vocabularies.
     if (step(44)) {
-        createT("tags");
+        createT(table::kTags);
         db.execScript(kIxTags);
-        syncT("tags");
+        syncT(table::kTags);
         _seedTags(db);
     }
     // A file at version 43 still runs this block: everything in it is idempotent, and it is
     // what guarantees `meetings` and the filed inbox on every upgraded file.
     if (v < 44) {
         try {
-            addColumn(db, QStringLiteral("ai_messages"), QStringLiteral("reasoning"));
+            addColumn(db, table::kAiMessages, QStringLiteral("reasoning"));
         } catch (const SqlError &) {
         }
-        createT("meetings");
-        syncT("meetings");
+        createT(table::kMeetings);
+        syncT(table::kMeetings);
         try {
             fileInbox(db);
         } catch (const SqlError &) {

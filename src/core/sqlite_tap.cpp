@@ -1,4 +1,5 @@
 #include "core/sqlite_tap.h"
+#include "core/tables.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -148,7 +149,7 @@ std::shared_ptr<const QStringList> countedWrites(sqlite3 *db, Sql::Tap &tap, con
     auto out = std::make_shared<QStringList>();
     for (const QString &name : captured.writes) {
         // The sync triggers' switch: set and emptied again inside one job, it holds nothing to show.
-        if (name == QLatin1String("sync_guard"))
+        if (name == table::kSyncGuard)
             continue;
         const QString as = tap.counted.value(name);
         if (!as.isEmpty() && !out->contains(as))

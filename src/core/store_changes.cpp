@@ -1,4 +1,5 @@
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 #include "core/app_db.h"
 
@@ -51,7 +52,7 @@ void noteSettingWritten(const QString &key)
     JobNotes *notes = jobNotes();
     if (!notes)
         return;
-    noteWrittenAs(QStringLiteral("settings/") + key);
+    noteWrittenAs(table::kSettings + u'/' + key);
     if (!AppDb::_isDeviceLocalKey(key))
         notes->dataSetting = true;
 }

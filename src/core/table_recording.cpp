@@ -1,4 +1,5 @@
 #include "core/table_recording.h"
+#include "core/tables.h"
 
 #include <QSet>
 #include <algorithm>
@@ -65,7 +66,7 @@ void TableRecording::note(const QStringList &reads, const QStringList &writes)
     const std::lock_guard lock(g_mutex);
     for (Data *d : g_recordings) {
         for (const QString &r : reads)
-            if (t_namedSettings == 0 || r != QLatin1String("settings"))
+            if (t_namedSettings == 0 || r != table::kSettings)
                 d->reads.insert(r);
         for (const QString &w : writes)
             d->writes.insert(w);

@@ -27,7 +27,7 @@ std::optional<QString> pictureEntry(ZipReader &zip, const OpcRelationship &r)
     const qsizetype up = target.indexOf(QLatin1String("../"));
     if (up >= 0)
         target.remove(up, 3);
-    if (!target.contains(QLatin1String("media/")))
+    if (!target.contains(QLatin1String("media/"))) // lint: not a table (package folder)
         return std::nullopt;
     for (const QString &entry : {QStringLiteral("word/") + target, target, r.target})
         if (!entry.isEmpty() && zip.contains(entry))

@@ -122,7 +122,7 @@ QString writeIntoFolder(const QString &folder, const QString &prefix, const QStr
 QCoro::Task<QString> importNoteImage(QString path)
 {
     try {
-        co_return copyIntoFolder(AppDb::subDir(QStringLiteral("notes")), path);
+        co_return copyIntoFolder(AppDb::subDir(QStringLiteral("notes")), path); // lint: not a table (folder)
     } catch (...) {
         co_return QString();
     }
@@ -133,8 +133,8 @@ QString storePastedNoteImage(const QByteArray &bytes)
     if (bytes.isEmpty())
         return {};
     try {
-        return writeIntoFolder(AppDb::subDir(QStringLiteral("notes")), QStringLiteral("paste_"), QStringLiteral(".png"),
-                               bytes);
+        const QString folder = AppDb::subDir(QStringLiteral("notes")); // lint: not a table (folder)
+        return writeIntoFolder(folder, QStringLiteral("paste_"), QStringLiteral(".png"), bytes);
     } catch (...) {
         return {};
     }

@@ -103,7 +103,8 @@ std::optional<Parsed> parseFeed(const Fetched &got, const QDateTime &from, const
 
 QString syncMessage(qsizetype events, int ok, int failed)
 {
-    const QString eventCount = countText(events, QStringLiteral("event"), QStringLiteral("events"));
+    const QString eventCount =
+        countText(events, QStringLiteral("event"), QStringLiteral("events")); // lint: not a table (plural word)
     if (failed > 0)
         return QStringLiteral("Synced %1 (%2 ok, %3 failed).").arg(eventCount).arg(ok).arg(failed);
     return QStringLiteral("Synced %1 from %2 calendar%3.")

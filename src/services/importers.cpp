@@ -74,7 +74,7 @@ QCoro::Task<int> Importers::notesFromCsv(QString text)
         co_return 0;
     const auto titleCol = _pick(rows.first(), {QStringLiteral("name"), QStringLiteral("title")});
     const auto bodyCol = _pick(rows.first(), {QStringLiteral("body"), QStringLiteral("content"), QStringLiteral("text"),
-                                              QStringLiteral("notes")});
+                                              QStringLiteral("notes")}); // lint: not a table (file column)
     if (!titleCol && !bodyCol)
         co_return 0;
     QList<Note> notes;
@@ -159,7 +159,10 @@ QCoro::Task<Importers::FolderImport> Importers::notesFromMarkdownFolder(QString 
 
 // ---- inventory photos ----
 
-QString InventoryImporter::imagesDir() { return AppDb::subDir(QStringLiteral("inventory")); }
+QString InventoryImporter::imagesDir()
+{
+    return AppDb::subDir(QStringLiteral("inventory")); // lint: not a table (folder)
+}
 
 QString InventoryImporter::importImage(const QString &path)
 {

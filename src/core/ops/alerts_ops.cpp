@@ -2,6 +2,7 @@
 
 #include "core/iso_time.h"
 #include "core/record_io.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -37,14 +38,13 @@ QList<Reminder> ops::detail::remindersDueBy(Sql &sql, const QDateTime &until)
     static const QString query = QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND (remindAt <= ? OR NOT %1) "
                                                 "ORDER BY remindAt")
                                      .arg(storedMoment(QStringLiteral("remindAt")));
-    return queryRecords<Reminder>(sql, QStringLiteral("reminders"), query, {localIso(until.addDays(1))},
-                                  &Reminder::fromRow);
+    return queryRecords<Reminder>(sql, table::kReminders, query, {localIso(until.addDays(1))}, &Reminder::fromRow);
 }
 
 QList<EventItem> ops::detail::unbookedEvents(Sql &sql, const QDateTime &from, const QDateTime &to)
 {
     return queryRecords<EventItem>(
-        sql, QStringLiteral("events"),
+        sql, table::kEvents,
         QStringLiteral("SELECT * FROM events WHERE startAt < ? AND COALESCE(endAt, startAt) >= ? "
                        "AND NOT (typeof(booked) = 'integer' AND booked = 1) ORDER BY startAt"),
         {localIso(to), localIso(from)}, &EventItem::fromRow);
@@ -52,7 +52,7 @@ QList<EventItem> ops::detail::unbookedEvents(Sql &sql, const QDateTime &from, co
 
 QList<MediaItem> ops::detail::seriesWithSeasonsAhead(Sql &sql)
 {
-    return queryRecords<MediaItem>(sql, QStringLiteral("media"),
+    return queryRecords<MediaItem>(sql, table::kMedia,
                                    QStringLiteral("SELECT * FROM media WHERE type = 'Series' AND NOT ("
                                                   "is_int32(currentSeason) AND is_int32(totalSeasons) "
                                                   "AND NOT (currentSeason >= 1 AND currentSeason < totalSeasons)"
@@ -79,7 +79,7 @@ QList<Subscription> ops::detail::renewalCandidates(Sql &sql, const QDate &today,
             monthDays |= kLateDays;
     }
     const QVariantList params{dayKey(lo), qint64(monthDays), dayKey(lo.addDays(kWindowDays - 1))};
-    return queryRecords<Subscription>(sql, QStringLiteral("subscriptions"), query, params, &Subscription::fromRow);
+    return queryRecords<Subscription>(sql, table::kSubscriptions, query, params, &Subscription::fromRow);
 }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 #include "core/ops/assistant_ops.h"
 
 #include "core/app_db.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -71,7 +72,7 @@ QCoro::Task<qsizetype> ops::appendChatMessages(AppDb &db, qint64 chatId, qsizety
     auto job = db.run([chatId, total, encodeFrom = std::move(encodeFrom), title, now, from](Sql &sql) -> qsizetype {
         Transaction tx(sql);
         // A chat deleted while its answer ran keeps nothing of it.
-        if (!hasRow(sql, QStringLiteral("ai_chats"), chatId))
+        if (!hasRow(sql, table::kAiChats, chatId))
             return 0;
         const qsizetype count = qsizetype(chatMessageCount(sql, chatId));
         const qsizetype first = std::max<qsizetype>(0, from.value_or(count));

@@ -3,6 +3,7 @@
 #include "core/cents.h"
 #include "core/record_io.h"
 #include "core/sqlite.h"
+#include "core/tables.h"
 
 #include <sqlite3.h>
 
@@ -28,17 +29,17 @@ std::optional<qint64> ops::detail::rowCount(Sql &sql, const QString &table) { re
 
 std::optional<qint64> ops::detail::openTodoCount(Sql &sql)
 {
-    return count(sql, QStringLiteral("todos"), QStringLiteral("completedAt IS NULL"));
+    return count(sql, table::kTodos, QStringLiteral("completedAt IS NULL"));
 }
 
 std::optional<qint64> ops::detail::upcomingEventCount(Sql &sql, const QString &today)
 {
-    return count(sql, QStringLiteral("events"), QStringLiteral("date(startAt) >= date(?)"), {today});
+    return count(sql, table::kEvents, QStringLiteral("date(startAt) >= date(?)"), {today});
 }
 
 std::optional<qint64> ops::detail::activeGoalCount(Sql &sql)
 {
-    return count(sql, QStringLiteral("goals"), QStringLiteral("status = 'active'"));
+    return count(sql, table::kGoals, QStringLiteral("status = 'active'"));
 }
 
 double ops::detail::ownedInventoryValue(Sql &sql)
@@ -56,7 +57,7 @@ double ops::detail::ownedInventoryValue(Sql &sql)
 SubscriptionCosts ops::detail::subscriptionCosts(Sql &sql, const QDate &today)
 {
     try {
-        return SubscriptionCosts::of(queryRecords<Subscription>(sql, QStringLiteral("subscriptions"),
+        return SubscriptionCosts::of(queryRecords<Subscription>(sql, table::kSubscriptions,
                                                                 QStringLiteral("SELECT * FROM subscriptions"), {},
                                                                 &Subscription::fromRow),
                                      today);

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -13,8 +14,8 @@ namespace {
 QCoro::Task<> writeCover(AppDb &db, qint64 id, QString path, bool batch)
 {
     auto job = db.run([id, path, batch](Sql &sql) {
-        updateRow(sql, QStringLiteral("backlog"), {{QStringLiteral("imagePath"), path}}, id);
-        noteRowWritten(QStringLiteral("backlog"), id);
+        updateRow(sql, table::kBacklog, {{QStringLiteral("imagePath"), path}}, id);
+        noteRowWritten(table::kBacklog, id);
         if (batch)
             holdNotice();
     });

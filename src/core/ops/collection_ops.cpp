@@ -1,14 +1,15 @@
 #include "core/ops/collection_ops.h"
 
 #include "core/ops/record_ops.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kInventory = QStringLiteral("inventory");
-const QString kBacklog = QStringLiteral("backlog");
-const QString kMedia = QStringLiteral("media");
-const QString kBooks = QStringLiteral("books");
+using table::kBacklog;
+using table::kBooks;
+using table::kInventory;
+using table::kMedia;
 const QString kByName = QStringLiteral("ORDER BY name COLLATE NOCASE");
 const QString kByTitle = QStringLiteral("ORDER BY title");
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/ops/note_columns.h"
 #include "core/ops/todo_ops.h"
 #include "core/record_io.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -25,7 +26,7 @@ QCoro::Task<std::optional<Meeting>> ops::latestMeeting(AppDb &db)
 {
     auto job = db.run([](Sql &sql) {
         const QList<Meeting> found = queryRecords<Meeting>(
-            sql, QStringLiteral("meetings"),
+            sql, table::kMeetings,
             QStringLiteral("SELECT id, title, projectId, startedAt, durationSec, audioPath, transcript, notes, "
                            "attendees, createdAt FROM meetings ORDER BY startedAt DESC, id DESC LIMIT 1"),
             {}, &Meeting::fromRow);
@@ -83,7 +84,7 @@ QCoro::Task<CompletedPage> ops::completedPage(AppDb &db, QDateTime from, QDateTi
                                                    "ORDER BY completedAt DESC, id DESC LIMIT ? OFFSET ?");
     auto job = db.run([query, lo = localIso(from), hi = localIso(to), offset, limit, withTotal](Sql &sql) {
         CompletedPage page;
-        page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {lo, hi, limit, offset}, &Todo::fromRow);
+        page.rows = queryRecords<Todo>(sql, table::kTodos, query, {lo, hi, limit, offset}, &Todo::fromRow);
         if (withTotal)
             page.total =
                 sql.scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE completedAt >= ? AND completedAt < ?"),
@@ -103,7 +104,7 @@ QCoro::Task<TodoPage> ops::dashboardTodoPage(AppDb &db, QString sort, int offset
     const QString query = ops::detail::openTodosQuery(false, sort) + QStringLiteral(" LIMIT ? OFFSET ?");
     auto job = db.run([query, offset, limit](Sql &sql) {
         TodoPage page;
-        page.rows = queryRecords<Todo>(sql, QStringLiteral("todos"), query, {limit, offset}, &Todo::fromRow);
+        page.rows = queryRecords<Todo>(sql, table::kTodos, query, {limit, offset}, &Todo::fromRow);
         page.total = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM todos WHERE ") + kOnDashboard).toLongLong();
         return page;
     });
@@ -116,7 +117,7 @@ QCoro::Task<QList<Todo>> ops::dashboardTodosDue(AppDb &db, QDateTime before, int
                                                       QStringLiteral("dueAt IS NOT NULL AND dueAt < ?")) +
                           QStringLiteral(" LIMIT ?");
     auto job = db.run([query, before = localIso(before), limit](Sql &sql) {
-        return queryRecords<Todo>(sql, QStringLiteral("todos"), query, {before, limit}, &Todo::fromRow);
+        return queryRecords<Todo>(sql, table::kTodos, query, {before, limit}, &Todo::fromRow);
     });
     co_return co_await job;
 }
@@ -166,7 +167,7 @@ QCoro::Task<NotePage> ops::dashboardNotePage(AppDb &db, QString query, std::opti
     params << limit << offset;
     auto job = db.run([select, params, withTotals](Sql &sql) {
         NotePage page;
-        page.rows = queryRecords<Note>(sql, QStringLiteral("notes"), select, params, &Note::fromRow);
+        page.rows = queryRecords<Note>(sql, table::kNotes, select, params, &Note::fromRow);
         if (withTotals) {
             page.total = sql.scalar(QStringLiteral("SELECT COUNT(*) FROM notes WHERE projectId IS NULL")).toLongLong();
             // One step of the folder index per folder, however many notes each holds.

@@ -4,12 +4,13 @@
 #include "core/iso_time.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kEvents = QStringLiteral("events");
-const QString kMeetings = QStringLiteral("meetings");
+using table::kEvents;
+using table::kMeetings;
 #define EVENT_COLS "id, title, tag, startAt, endAt, allDay, booked, location, notes, tickets, createdAt, linkedUid"
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/record_io.h"
 #include "core/records/finance.h"
+#include "core/tables.h"
 
 #include <QMap>
 #include <tuple>
@@ -138,8 +139,8 @@ QList<FinSum> ops::detail::finSums(Sql &sql, const FinSumsQuery &q)
                  qint64(r.real(u"cents")), int(r.integer(u"n")));
 
     for (const FinEntry &e :
-         queryRecords<FinEntry>(sql, QStringLiteral("fin_entries"),
-                                QStringLiteral("SELECT * FROM fin_entries WHERE ") + kOddDates, {}, &FinEntry::fromRow))
+         queryRecords<FinEntry>(sql, table::kFinEntries, QStringLiteral("SELECT * FROM fin_entries WHERE ") + kOddDates,
+                                {}, &FinEntry::fromRow))
         sums.add(e);
     return sums.rows();
 }

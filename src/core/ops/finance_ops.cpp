@@ -6,17 +6,19 @@
 #include "core/records/finance_rules.h"
 #include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/store_changes.h"
+#include "core/tables.h"
 
 #include <QSet>
 
 namespace vexo {
 
 namespace {
-const QString kEntries = QStringLiteral("fin_entries");
-const QString kProfiles = QStringLiteral("fin_profiles");
-const QString kDebts = QStringLiteral("debts");
-const QString kSnapshots = QStringLiteral("net_worth_snapshots");
-const QString kSubs = QStringLiteral("subscriptions");
+const QString &kEntries = table::kFinEntries;
+const QString &kProfiles = table::kFinProfiles;
+using table::kDebts;
+const QString &kSnapshots = table::kNetWorthSnapshots;
+const QString &kSubs = table::kSubscriptions;
 
 // Updates the month's row or inserts one; answers its id.
 qint64 upsertSnapshotRow(Sql &sql, const QVariantMap &row, const QString &month)

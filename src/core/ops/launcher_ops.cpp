@@ -3,11 +3,12 @@
 #include "core/app_db.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kTable = QStringLiteral("launchers");
+const QString &kTable = table::kLaunchers;
 }
 
 QCoro::Task<QList<Launcher>> ops::launchers(AppDb &db)

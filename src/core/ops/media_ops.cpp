@@ -4,6 +4,7 @@
 #include "core/record_io.h"
 #include "core/records/collections.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -14,8 +15,8 @@ namespace {
 QCoro::Task<> writeImagePath(AppDb &db, qint64 id, QString path, bool batch)
 {
     auto job = db.run([id, path, batch](Sql &sql) {
-        updateRow(sql, QStringLiteral("media"), {{QStringLiteral("imagePath"), path}}, id);
-        noteRowWritten(QStringLiteral("media"), id);
+        updateRow(sql, table::kMedia, {{QStringLiteral("imagePath"), path}}, id);
+        noteRowWritten(table::kMedia, id);
         if (batch)
             holdNotice();
     });
@@ -40,7 +41,7 @@ QCoro::Task<std::optional<bool>> ops::setMediaSeasons(AppDb &db, qint64 id, qint
         if (sql.exec(QStringLiteral("UPDATE media SET tmdbId = ?, totalSeasons = ? WHERE id = ?"),
                      {tmdbId, totalSeasons, id}) == 0)
             return std::nullopt;
-        noteRowWritten(QStringLiteral("media"), id);
+        noteRowWritten(table::kMedia, id);
         // Read back in the same job: the mark follows the season the user is on now.
         const auto row =
             sql.queryOne(QStringLiteral("SELECT type, currentSeason, totalSeasons FROM media WHERE id = ?"), {id});

@@ -3,11 +3,12 @@
 #include "core/app_db.h"
 #include "core/record_io.h"
 #include "core/schema.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kMeetings = QStringLiteral("meetings");
+using table::kMeetings;
 // SQLite's trim takes only spaces by default; a transcript of line feeds is blank too.
 #define MEETING_BLANK "char(32, 9, 10, 11, 12, 13)"
 } // namespace

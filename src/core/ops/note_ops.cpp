@@ -5,11 +5,12 @@
 #include "core/ops/note_columns.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kNotes = QStringLiteral("notes");
+using table::kNotes;
 }
 
 QCoro::Task<QList<Note>> ops::notes(AppDb &db, std::optional<qint64> projectId)
@@ -61,7 +62,7 @@ QCoro::Task<> ops::addAttachment(AppDb &db, QString entityType, qint64 entityId,
                           {QStringLiteral("name"), name},
                           {QStringLiteral("path"), path},
                           {QStringLiteral("addedAt"), nowIso()}};
-    auto job = db.run([row](Sql &sql) { sql.insert(QStringLiteral("attachments"), row); });
+    auto job = db.run([row](Sql &sql) { sql.insert(table::kAttachments, row); });
     co_await job;
 }
 

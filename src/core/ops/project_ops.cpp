@@ -9,12 +9,13 @@
 #include "core/record_io.h"
 #include "core/records/notes.h"
 #include "core/records/todos.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kProjects = QStringLiteral("projects");
-const QString kBuilds = QStringLiteral("builds");
+using table::kBuilds;
+using table::kProjects;
 
 QList<QVariantMap> rowMaps(Sql &sql, const QString &query, const QVariantList &params)
 {
@@ -83,7 +84,7 @@ QCoro::Task<qint64> ops::saveTemplate(AppDb &db, std::optional<qint64> id, QStri
                           {QStringLiteral("body"), body},
                           {QStringLiteral("createdAt"), nowIso()}};
     auto job = db.run([row, id, loaded = std::move(loaded)](Sql &sql) {
-        return saveEditedRow(sql, QStringLiteral("templates"), row, id, loaded);
+        return saveEditedRow(sql, table::kTemplates, row, id, loaded);
     });
     const qint64 saved = co_await job;
     co_return saved;
@@ -91,14 +92,15 @@ QCoro::Task<qint64> ops::saveTemplate(AppDb &db, std::optional<qint64> id, QStri
 
 QCoro::Task<RemovedRows> ops::deleteTemplate(AppDb &db, qint64 id)
 {
-    return ops::removeRecord(db, QStringLiteral("templates"), id);
+    return ops::removeRecord(db, table::kTemplates, id);
 }
 
 QCoro::Task<QString> ops::applyTemplate(AppDb &db, QVariantMap tmpl)
 {
     const QVariant kindValue = tmpl.value(QStringLiteral("kind"));
     const QVariant bodyValue = tmpl.value(QStringLiteral("body"));
-    const QString kind = kindValue.isNull() ? QStringLiteral("todos") : kindValue.toString();
+    const QString kind =
+        kindValue.isNull() ? QStringLiteral("todos") : kindValue.toString(); // lint: not a table (template kind)
     const QString body = bodyValue.isNull() ? QString() : bodyValue.toString();
 
     if (kind == QLatin1String("note")) {
@@ -108,7 +110,7 @@ QCoro::Task<QString> ops::applyTemplate(AppDb &db, QVariantMap tmpl)
         co_return QStringLiteral("Note created");
     }
 
-    if (kind == QLatin1String("journal")) {
+    if (kind == QLatin1String("journal")) { // lint: not a table (template kind)
         // Today's entry gets the body as a new paragraph; the day has at most one entry.
         const QString today = nowIso().left(10);
         const QString now = nowIso();
@@ -116,11 +118,11 @@ QCoro::Task<QString> ops::applyTemplate(AppDb &db, QVariantMap tmpl)
             const auto entry =
                 sql.queryOne(QStringLiteral("SELECT id, text FROM journal WHERE day = ? ORDER BY id LIMIT 1"), {today});
             if (!entry) {
-                sql.insert(QStringLiteral("journal"), {{QStringLiteral("day"), today},
-                                                       {QStringLiteral("mood"), 0},
-                                                       {QStringLiteral("text"), body},
-                                                       {QStringLiteral("photoPath"), QString()},
-                                                       {QStringLiteral("createdAt"), now}});
+                sql.insert(table::kJournal, {{QStringLiteral("day"), today},
+                                             {QStringLiteral("mood"), 0},
+                                             {QStringLiteral("text"), body},
+                                             {QStringLiteral("photoPath"), QString()},
+                                             {QStringLiteral("createdAt"), now}});
                 return;
             }
             const QString old = entry->text(u"text");
@@ -166,13 +168,13 @@ QCoro::Task<> ops::addProjectFile(AppDb &db, qint64 projectId, QString name, QSt
                           {QStringLiteral("name"), name},
                           {QStringLiteral("path"), path},
                           {QStringLiteral("addedAt"), nowIso()}};
-    auto job = db.run([row](Sql &sql) { sql.insert(QStringLiteral("project_files"), row); });
+    auto job = db.run([row](Sql &sql) { sql.insert(table::kProjectFiles, row); });
     co_await job;
 }
 
 QCoro::Task<RemovedRows> ops::deleteProjectFile(AppDb &db, qint64 id)
 {
-    return ops::removeRecord(db, QStringLiteral("project_files"), id);
+    return ops::removeRecord(db, table::kProjectFiles, id);
 }
 
 } // namespace vexo

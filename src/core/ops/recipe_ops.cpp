@@ -2,11 +2,12 @@
 
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kRecipes = QStringLiteral("recipes");
+using table::kRecipes;
 const QString kRecipeOrder = QStringLiteral("ORDER BY favorite DESC, title");
 const QString kRecipeList = QStringLiteral("SELECT * FROM recipes ") + kRecipeOrder;
 } // namespace

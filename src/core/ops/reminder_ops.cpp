@@ -4,11 +4,12 @@
 #include "core/iso_time.h"
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kReminders = QStringLiteral("reminders");
+using table::kReminders;
 #define REMINDER_COLS "id, title, projectId, remindAt, notifiedAt, done, createdAt, repeat, interval, repeatUnit"
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/sync_rows.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 #include <QSet>
 #include <sqlite3.h>
@@ -109,8 +110,7 @@ RestoreResult ops::detail::restoreRows(Sql &sql, const RemovedRows &removed)
         const int idCol = int(t.columns.indexOf(QStringLiteral("id")));
         const int uidCol = int(t.columns.indexOf(QStringLiteral("uid")));
         const int stampCol = int(t.columns.indexOf(QStringLiteral("updatedAt")));
-        const int ownerType =
-            t.name == QLatin1String("attachments") ? int(t.columns.indexOf(QStringLiteral("entityType"))) : -1;
+        const int ownerType = t.name == table::kAttachments ? int(t.columns.indexOf(QStringLiteral("entityType"))) : -1;
         const int ownerId = ownerType >= 0 ? int(t.columns.indexOf(QStringLiteral("entityId"))) : -1;
         QList<RowLink> links = linksOf(t);
         QStringList names, marks, sets;
@@ -248,34 +248,34 @@ RemovedRows ops::detail::takeRecord(Sql &sql, const QString &table, qint64 id)
         for (const Row &r : sql.query(QStringLiteral("SELECT path FROM project_files WHERE %1").arg(where), params))
             removed.files << r.text(u"path");
     };
-    if (table == QLatin1String("projects")) {
+    if (table == table::kProjects) {
         keepFiles(QStringLiteral("projectId = ?"), byId);
         // To-dos outside the project that name one of its builds stay, without it.
         const QString outside = QStringLiteral("buildId IN (SELECT id FROM builds WHERE projectId = ?) AND "
                                                "(projectId IS NULL OR projectId <> ?)");
         for (const Row &r : sql.query(QStringLiteral("SELECT id, buildId FROM todos WHERE %1").arg(outside), {id, id}))
-            removed.relinks.append({QStringLiteral("todos"), QStringLiteral("buildId"), r.integer(u"id"),
-                                    QStringLiteral("builds"), r.integer(u"buildId")});
+            removed.relinks.append(
+                {table::kTodos, QStringLiteral("buildId"), r.integer(u"id"), table::kBuilds, r.integer(u"buildId")});
         sql.exec(QStringLiteral("UPDATE todos SET buildId = NULL WHERE %1").arg(outside), {id, id});
         take(table, QStringLiteral("id = ?"), byId);
-        for (const char *child : {"todos", "notes", "reminders", "builds", "project_files"})
-            take(QString::fromLatin1(child), QStringLiteral("projectId = ?"), byId);
-        take(QStringLiteral("attachments"), QStringLiteral("entityType = 'project' AND entityId = ?"), byId);
-    } else if (table == QLatin1String("builds")) {
+        for (const QString &child :
+             {table::kTodos, table::kNotes, table::kReminders, table::kBuilds, table::kProjectFiles})
+            take(child, QStringLiteral("projectId = ?"), byId);
+        take(table::kAttachments, QStringLiteral("entityType = 'project' AND entityId = ?"), byId);
+    } else if (table == table::kBuilds) {
         for (const Row &r : sql.query(QStringLiteral("SELECT id FROM todos WHERE buildId = ?"), byId))
-            removed.relinks.append(
-                {QStringLiteral("todos"), QStringLiteral("buildId"), r.integer(u"id"), QStringLiteral("builds"), id});
+            removed.relinks.append({table::kTodos, QStringLiteral("buildId"), r.integer(u"id"), table::kBuilds, id});
         sql.exec(QStringLiteral("UPDATE todos SET buildId = NULL WHERE buildId = ?"), byId);
         take(table, QStringLiteral("id = ?"), byId);
-    } else if (table == QLatin1String("project_files")) {
+    } else if (table == table::kProjectFiles) {
         keepFiles(QStringLiteral("id = ?"), byId);
         take(table, QStringLiteral("id = ?"), byId);
-    } else if (table == QLatin1String("fin_entries")) {
+    } else if (table == table::kFinEntries) {
         take(table, QStringLiteral("id = ?"), byId);
-        take(QStringLiteral("attachments"), QStringLiteral("entityType = 'fin_entry' AND entityId = ?"), byId);
-    } else if (table == QLatin1String("goals")) {
+        take(table::kAttachments, QStringLiteral("entityType = 'fin_entry' AND entityId = ?"), byId);
+    } else if (table == table::kGoals) {
         take(table, QStringLiteral("id = ?"), byId);
-        take(QStringLiteral("goal_milestones"), QStringLiteral("goalId = ?"), byId);
+        take(table::kGoalMilestones, QStringLiteral("goalId = ?"), byId);
     } else {
         take(table, QStringLiteral("id = ?"), byId);
     }

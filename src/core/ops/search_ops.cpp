@@ -6,6 +6,7 @@
 #include "core/ops/todo_ops.h"
 #include "core/record_io.h"
 #include "core/records/field_codec.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -28,10 +29,10 @@ QCoro::Task<std::optional<T>> byId(AppDb &db, QString table, qint64 id)
 const ops::detail::TitleQuery &ops::detail::titleQuery(TitleTable source)
 {
     using Title = TitleQuery::Title;
-    auto q = [](const char *table, const char *columns, const char *where, const char *order, const char *titleCol,
+    auto q = [](const QString &table, const char *columns, const char *where, const char *order, const char *titleCol,
                 QStringList required = {}, Title title = Title::required, const char *kindCol = "",
                 const char *kindDefault = "") {
-        return TitleQuery{QString::fromLatin1(table),
+        return TitleQuery{table,
                           QString::fromLatin1(columns),
                           QString::fromLatin1(where),
                           QString::fromLatin1(order),
@@ -42,19 +43,19 @@ const ops::detail::TitleQuery &ops::detail::titleQuery(TitleTable source)
                           QString::fromLatin1(kindDefault)};
     };
     static const QList<TitleQuery> list{
-        q("projects", "name, status", "", "sortOrder, name", "name", {QStringLiteral("status")}),
-        q("launchers", "name, target", "", "name", "name", {QStringLiteral("target")}),
-        q("backlog", "name", "", "name COLLATE NOCASE", "name"),
-        q("media", "name, type", "", "name COLLATE NOCASE", "name", {}, Title::required, "type", "Movie"),
-        q("inventory", "name", "", "name COLLATE NOCASE", "name"),
-        q("subscriptions", "name", "", "name COLLATE NOCASE", "name"),
-        q("fin_entries", "title", "", "date DESC", "title"),
-        q("goals", "title", "", "sortOrder, id", "title"),
-        q("books", "title", "", "title", "title"),
-        q("habits", "name", "", "id", "name"),
-        q("recipes", "title", "", "favorite DESC, title", "title"),
-        q("debts", "name", "", "remaining DESC", "name", {}, Title::requiredOrEmpty),
-        q("journal", "day, text", "rowid IN (SELECT rowid FROM journal ORDER BY day DESC LIMIT 400)", "day DESC",
+        q(table::kProjects, "name, status", "", "sortOrder, name", "name", {QStringLiteral("status")}),
+        q(table::kLaunchers, "name, target", "", "name", "name", {QStringLiteral("target")}),
+        q(table::kBacklog, "name", "", "name COLLATE NOCASE", "name"),
+        q(table::kMedia, "name, type", "", "name COLLATE NOCASE", "name", {}, Title::required, "type", "Movie"),
+        q(table::kInventory, "name", "", "name COLLATE NOCASE", "name"),
+        q(table::kSubscriptions, "name", "", "name COLLATE NOCASE", "name"),
+        q(table::kFinEntries, "title", "", "date DESC", "title"),
+        q(table::kGoals, "title", "", "sortOrder, id", "title"),
+        q(table::kBooks, "title", "", "title", "title"),
+        q(table::kHabits, "name", "", "id", "name"),
+        q(table::kRecipes, "title", "", "favorite DESC, title", "title"),
+        q(table::kDebts, "name", "", "remaining DESC", "name", {}, Title::requiredOrEmpty),
+        q(table::kJournal, "day, text", "rowid IN (SELECT rowid FROM journal ORDER BY day DESC LIMIT 400)", "day DESC",
           "text", {QStringLiteral("day")}, Title::lenient, "day"),
     };
     return list[int(source)];
@@ -101,14 +102,14 @@ void ops::detail::eachDashboardTodoContaining(Sql &sql, const QString &part,
     // The list's own statement, narrowed to the titles that contain the part.
     const QString query =
         ops::detail::openTodosQuery(false, QStringLiteral("manual"), QStringLiteral("folded_contains(title, ?)"));
-    eachRecord<Todo>(sql, QStringLiteral("todos"), query, {part},
+    eachRecord<Todo>(sql, table::kTodos, query, {part},
                      [&take](const Todo &t) { return take(t.id.value_or(0), t.title); });
 }
 
 void ops::detail::eachEventContaining(Sql &sql, const QString &part,
                                       const std::function<bool(qint64, const QString &)> &take)
 {
-    eachRecord<EventItem>(sql, QStringLiteral("events"),
+    eachRecord<EventItem>(sql, table::kEvents,
                           QStringLiteral("SELECT * FROM events WHERE folded_contains(title, ?) ORDER BY startAt"),
                           {part}, [&take](const EventItem &e) { return take(e.id.value_or(0), e.title); });
 }
@@ -116,7 +117,7 @@ void ops::detail::eachEventContaining(Sql &sql, const QString &part,
 void ops::detail::eachOpenReminderContaining(Sql &sql, const QString &part,
                                              const std::function<bool(qint64, const QString &)> &take)
 {
-    eachRecord<Reminder>(sql, QStringLiteral("reminders"),
+    eachRecord<Reminder>(sql, table::kReminders,
                          QStringLiteral("SELECT * FROM reminders WHERE done = 0 AND %1 AND "
                                         "folded_contains(title, ?) ORDER BY remindAt")
                              .arg(detail::kLooseReminder),
@@ -129,28 +130,22 @@ void ops::detail::eachLooseNoteContaining(Sql &sql, const QString &part, bool ev
     const QString query =
         QStringLiteral("SELECT %1 FROM notes WHERE projectId IS NULL AND (? OR folded_contains(text, ?)) ORDER BY %2")
             .arg(QLatin1String(ops::detail::kNoteColumns), QLatin1String(ops::detail::kNoteOrder));
-    eachRecord<Note>(sql, QStringLiteral("notes"), query, {everyNote, part},
+    eachRecord<Note>(sql, table::kNotes, query, {everyNote, part},
                      [&take](const Note &n) { return take(n.id.value_or(0), n.text); });
 }
 
-QCoro::Task<std::optional<Todo>> ops::todoById(AppDb &db, qint64 id)
-{
-    return byId<Todo>(db, QStringLiteral("todos"), id);
-}
+QCoro::Task<std::optional<Todo>> ops::todoById(AppDb &db, qint64 id) { return byId<Todo>(db, table::kTodos, id); }
 
-QCoro::Task<std::optional<Note>> ops::noteById(AppDb &db, qint64 id)
-{
-    return byId<Note>(db, QStringLiteral("notes"), id);
-}
+QCoro::Task<std::optional<Note>> ops::noteById(AppDb &db, qint64 id) { return byId<Note>(db, table::kNotes, id); }
 
 QCoro::Task<std::optional<EventItem>> ops::eventById(AppDb &db, qint64 id)
 {
-    return byId<EventItem>(db, QStringLiteral("events"), id);
+    return byId<EventItem>(db, table::kEvents, id);
 }
 
 QCoro::Task<std::optional<Reminder>> ops::reminderById(AppDb &db, qint64 id)
 {
-    return byId<Reminder>(db, QStringLiteral("reminders"), id);
+    return byId<Reminder>(db, table::kReminders, id);
 }
 
 } // namespace vexo

@@ -1,6 +1,7 @@
 // Writing the export document from the tables.
 #include "core/json_text.h"
 #include "core/ops/sync_rows.h"
+#include "core/tables.h"
 
 #include <QLocale>
 #include <cmath>
@@ -135,8 +136,7 @@ qint64 ops::detail::recordCount(Sql &sql)
 {
     qint64 n = 0;
     for (const QString &table : tableNames(sql, true))
-        if (table != QLatin1String("tombstones") && table != QLatin1String("settings") &&
-            table != QLatin1String("sync_guard"))
+        if (table != table::kTombstones && table != table::kSettings && table != table::kSyncGuard)
             n += sql.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(quoted(table))).toLongLong();
     return n;
 }

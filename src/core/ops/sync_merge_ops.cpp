@@ -3,6 +3,7 @@
 #include "core/schema.h"
 #include "core/settings/setting.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -43,9 +44,9 @@ public:
             return;
         m_named.insert(name);
         m_counts.tables << name;
-        if (name.startsWith(QLatin1String("settings/"))) {
-            m_sql.noteRawWrite(kSettings);
-            noteSettingWritten(name.mid(9));
+        if (name.startsWith(table::kSettings + u'/')) {
+            m_sql.noteRawWrite(table::kSettings);
+            noteSettingWritten(name.mid(table::kSettings.size() + 1));
         } else {
             m_sql.noteRawWrite(name);
         }
@@ -435,8 +436,7 @@ private:
     // The records whose project link is required by the merge but which stand alone without one.
     static const QStringList &looseChildTables()
     {
-        static const QStringList tables = {QStringLiteral("todos"), QStringLiteral("notes"),
-                                           QStringLiteral("reminders"), QStringLiteral("meetings")};
+        static const QStringList tables = {table::kTodos, table::kNotes, table::kReminders, table::kMeetings};
         return tables;
     }
 

@@ -1,5 +1,6 @@
 // The refusal texts of the sync ops and the merge's constant tables.
 #include "core/ops/sync_ops.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -21,35 +22,34 @@ QString ops::malformedMessage(const QString &refusal, const QString &table)
 const QStringList &ops::parentTables()
 {
     static const QStringList t = {
-        QStringLiteral("projects"),     QStringLiteral("exercises"), QStringLiteral("habits"),
-        QStringLiteral("builds"),       QStringLiteral("goals"),     QStringLiteral("todos"),
-        QStringLiteral("fin_profiles"),
+        table::kProjects, table::kExercises, table::kHabits,      table::kBuilds,
+        table::kGoals,    table::kTodos,     table::kFinProfiles,
     };
     return t;
 }
 
 const QList<ops::Link> &ops::foreignKeyMap()
 {
-    auto l = [](const char *t, const char *c, const char *p, bool nullable) {
-        return Link{QString::fromLatin1(t), QString::fromLatin1(c), QString::fromLatin1(p), nullable};
+    auto l = [](const QString &t, const char *c, const QString &p, bool nullable) {
+        return Link{t, QString::fromLatin1(c), p, nullable};
     };
     static const QList<Link> links = {
-        l("todos", "projectId", "projects", false),
-        l("todos", "buildId", "builds", true),
-        l("notes", "projectId", "projects", false),
-        l("reminders", "projectId", "projects", false),
-        l("builds", "projectId", "projects", false),
-        l("project_files", "projectId", "projects", false),
-        l("routine_items", "exerciseId", "exercises", false),
-        l("exercise_log", "exerciseId", "exercises", false),
-        l("habit_log", "habitId", "habits", false),
-        l("goals", "projectId", "projects", true),
-        l("goals", "habitId", "habits", true),
-        l("goal_milestones", "goalId", "goals", false),
-        l("focus_sessions", "projectId", "projects", true),
-        l("focus_sessions", "todoId", "todos", true),
-        l("fin_entries", "profileId", "fin_profiles", true),
-        l("meetings", "projectId", "projects", false),
+        l(table::kTodos, "projectId", table::kProjects, false),
+        l(table::kTodos, "buildId", table::kBuilds, true),
+        l(table::kNotes, "projectId", table::kProjects, false),
+        l(table::kReminders, "projectId", table::kProjects, false),
+        l(table::kBuilds, "projectId", table::kProjects, false),
+        l(table::kProjectFiles, "projectId", table::kProjects, false),
+        l(table::kRoutineItems, "exerciseId", table::kExercises, false),
+        l(table::kExerciseLog, "exerciseId", table::kExercises, false),
+        l(table::kHabitLog, "habitId", table::kHabits, false),
+        l(table::kGoals, "projectId", table::kProjects, true),
+        l(table::kGoals, "habitId", table::kHabits, true),
+        l(table::kGoalMilestones, "goalId", table::kGoals, false),
+        l(table::kFocusSessions, "projectId", table::kProjects, true),
+        l(table::kFocusSessions, "todoId", table::kTodos, true),
+        l(table::kFinEntries, "profileId", table::kFinProfiles, true),
+        l(table::kMeetings, "projectId", table::kProjects, false),
     };
     return links;
 }
@@ -57,7 +57,7 @@ const QList<ops::Link> &ops::foreignKeyMap()
 const QList<ops::Link> &ops::extraLinks()
 {
     static const QList<Link> links = {
-        {QStringLiteral("set_log"), QStringLiteral("exerciseId"), QStringLiteral("exercises"), false},
+        {table::kSetLog, QStringLiteral("exerciseId"), table::kExercises, false},
     };
     return links;
 }
@@ -65,17 +65,19 @@ const QList<ops::Link> &ops::extraLinks()
 QString ops::ownerTableOf(const QString &entityType)
 {
     if (entityType == QLatin1String("fin_entry"))
-        return QStringLiteral("fin_entries");
-    if (entityType == QLatin1String("inventory"))
-        return QStringLiteral("inventory");
+        return table::kFinEntries;
+    if (entityType == QLatin1String("inventory")) // lint: not a table (attachment entity type)
+        return table::kInventory;
     if (entityType == QLatin1String("project"))
-        return QStringLiteral("projects");
+        return table::kProjects;
     return {};
 }
 
 const QStringList &ops::attachmentOwnerTypes()
 {
-    static const QStringList types{QStringLiteral("project"), QStringLiteral("inventory"), QStringLiteral("fin_entry")};
+    static const QStringList types{QStringLiteral("project"),
+                                   QStringLiteral("inventory"), // lint: not a table (attachment entity types)
+                                   QStringLiteral("fin_entry")};
     return types;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/ops/sync_ops.h"
+#include "core/tables.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -18,10 +19,10 @@
 
 namespace vexo::ops::detail {
 
-inline const QString kAttachments = QStringLiteral("attachments");
-inline const QString kSettings = QStringLiteral("settings");
-inline const QString kTombstones = QStringLiteral("tombstones");
-inline const QString kSyncGuard = QStringLiteral("sync_guard");
+using table::kAttachments;
+using table::kSettings;
+using table::kSyncGuard;
+using table::kTombstones;
 inline const QString kUid = QStringLiteral("uid");
 inline const QString kUpdatedAt = QStringLiteral("updatedAt");
 inline const QString kId = QStringLiteral("id");

@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/record_io.h"
+#include "core/tables.h"
 
 #include <algorithm>
 
@@ -9,7 +10,7 @@ namespace vexo {
 
 namespace {
 
-const QString kTable = QStringLiteral("tags");
+const QString &kTable = table::kTags;
 
 std::optional<Tag> findOn(Sql &sql, const QString &kind, const QString &text)
 {
@@ -66,13 +67,13 @@ QString tagSlug(const QString &label)
 std::optional<std::pair<QString, QString>> tagUsageColumn(const QString &kind)
 {
     static const QHash<QString, std::pair<QString, QString>> columns = {
-        {QStringLiteral("project_category"), {QStringLiteral("projects"), QStringLiteral("category")}},
-        {QStringLiteral("game_status"), {QStringLiteral("backlog"), QStringLiteral("status")}},
-        {QStringLiteral("game_genre"), {QStringLiteral("backlog"), QStringLiteral("genre")}},
-        {QStringLiteral("game_platform"), {QStringLiteral("backlog"), QStringLiteral("platform")}},
-        {QStringLiteral("media_status"), {QStringLiteral("media"), QStringLiteral("status")}},
-        {QStringLiteral("media_genre"), {QStringLiteral("media"), QStringLiteral("genre")}},
-        {QStringLiteral("inventory_category"), {QStringLiteral("inventory"), QStringLiteral("category")}},
+        {QStringLiteral("project_category"), {table::kProjects, QStringLiteral("category")}},
+        {QStringLiteral("game_status"), {table::kBacklog, QStringLiteral("status")}},
+        {QStringLiteral("game_genre"), {table::kBacklog, QStringLiteral("genre")}},
+        {QStringLiteral("game_platform"), {table::kBacklog, QStringLiteral("platform")}},
+        {QStringLiteral("media_status"), {table::kMedia, QStringLiteral("status")}},
+        {QStringLiteral("media_genre"), {table::kMedia, QStringLiteral("genre")}},
+        {QStringLiteral("inventory_category"), {table::kInventory, QStringLiteral("category")}},
     };
     auto it = columns.constFind(kind);
     if (it == columns.cend())

@@ -5,11 +5,12 @@
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/records/moment_cols.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kTable = QStringLiteral("todos");
+const QString &kTable = table::kTodos;
 #define TODO_COLS                                                                                                      \
     "id, title, projectId, onDashboard, boardCol, priority, sortOrder, dueAt, completedAt, createdAt, buildId, recur"
 } // namespace

@@ -5,17 +5,18 @@
 #include "core/ops/record_ops.h"
 #include "core/record_io.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
 
-const QString kHabits = QStringLiteral("habits");
-const QString kHabitLog = QStringLiteral("habit_log");
-const QString kJournal = QStringLiteral("journal");
-const QString kGoals = QStringLiteral("goals");
-const QString kMilestones = QStringLiteral("goal_milestones");
-const QString kFocus = QStringLiteral("focus_sessions");
+using table::kGoals;
+using table::kHabitLog;
+using table::kHabits;
+using table::kJournal;
+const QString &kMilestones = table::kGoalMilestones;
+const QString &kFocus = table::kFocusSessions;
 
 std::optional<JournalEntry> journalForDay(Sql &sql, const QString &day)
 {

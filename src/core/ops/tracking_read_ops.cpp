@@ -3,6 +3,7 @@
 #include "core/iso_time.h"
 #include "core/record_io.h"
 #include "core/records/finance.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -108,7 +109,7 @@ JournalReads ops::detail::journalReads(Sql &sql, const QDate &today, const QStri
                                        int recent)
 {
     JournalReads r;
-    const QString table = QStringLiteral("journal");
+    const QString &table = table::kJournal;
     r.recent = queryRecords<JournalEntry>(sql, table, QStringLiteral("SELECT * FROM journal ORDER BY day DESC LIMIT ?"),
                                           {recent}, &JournalEntry::fromRow);
     const QString todayKey = dayKey(today);
@@ -144,7 +145,7 @@ JournalReads ops::detail::journalReads(Sql &sql, const QDate &today, const QStri
 
 QList<Habit> ops::detail::habitsInOrder(Sql &sql)
 {
-    return queryRecords<Habit>(sql, QStringLiteral("habits"), QStringLiteral("SELECT * FROM habits ORDER BY id"), {},
+    return queryRecords<Habit>(sql, table::kHabits, QStringLiteral("SELECT * FROM habits ORDER BY id"), {},
                                &Habit::fromRow);
 }
 
@@ -172,8 +173,8 @@ ReviewWeekReads ops::detail::reviewWeekReads(Sql &sql, const QDateTime &weekStar
         r.workoutDays.insert(row.text(u"day"));
     r.money = finTotal(detail::finSums(sql, {weekStart, QDateTime()})); // later entries too
     r.activeGoals = queryRecords<Goal>(
-        sql, QStringLiteral("goals"),
-        QStringLiteral("SELECT * FROM goals WHERE status = 'active' ORDER BY sortOrder, id"), {}, &Goal::fromRow);
+        sql, table::kGoals, QStringLiteral("SELECT * FROM goals WHERE status = 'active' ORDER BY sortOrder, id"), {},
+        &Goal::fromRow);
     for (const Row &row : sql.query(QStringLiteral("SELECT day FROM journal ORDER BY day DESC LIMIT 30")))
         r.journalDays << row.text(u"day");
     return r;

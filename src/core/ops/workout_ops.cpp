@@ -7,13 +7,14 @@
 #include "core/settings/setting_store.h"
 #include "core/settings/workout_settings.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 
 namespace vexo {
 
 namespace {
-const QString kExercises = QStringLiteral("exercises");
-const QString kRoutine = QStringLiteral("routine_items");
-const QString kSetLog = QStringLiteral("set_log");
+using table::kExercises;
+const QString &kRoutine = table::kRoutineItems;
+using table::kSetLog;
 
 // After a write to the routine, in its transaction: a routine day with items keeps the day its
 // first item came (today for one that had none), a day without items has no entry.
@@ -133,7 +134,7 @@ QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
             sql.exec(QStringLiteral("INSERT INTO workout_log (day) VALUES (?)"), {day});
         std::optional<qint64> habitId;
         const QList<Habit> habits = queryRecords<Habit>(
-            sql, QStringLiteral("habits"), QStringLiteral("SELECT * FROM habits ORDER BY id"), {}, &Habit::fromRow);
+            sql, table::kHabits, QStringLiteral("SELECT * FROM habits ORDER BY id"), {}, &Habit::fromRow);
         for (const Habit &h : habits)
             if (h.name.toLower().contains(QLatin1String("workout"))) {
                 habitId = h.id;
@@ -141,7 +142,7 @@ QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
             }
         if (!habitId) {
             const Habit made(QStringLiteral("Workout"), std::nullopt, now);
-            habitId = saveRow(sql, QStringLiteral("habits"), made.toRow(), std::nullopt);
+            habitId = saveRow(sql, table::kHabits, made.toRow(), std::nullopt);
         }
         // The habit's mark for the day follows the workout's.
         const QVariantList key{*habitId, day};
@@ -151,7 +152,7 @@ QCoro::Task<> ops::toggleDoneToday(AppDb &db, QString day)
             sql.exec(done ? QStringLiteral("INSERT INTO habit_log (habitId, day) VALUES (?, ?)")
                           : QStringLiteral("DELETE FROM habit_log WHERE habitId = ? AND day = ?"),
                      key);
-            noteWrittenAs(QStringLiteral("habit_log/") + QString::number(*habitId));
+            noteWrittenAs(table::kHabitLog + u'/' + QString::number(*habitId));
         }
         tx.commit();
     });

@@ -43,7 +43,7 @@ QVariantMap InventoryItem::toRow() const
     m.insert(QStringLiteral("soldAt"), soldAt ? QVariant(localIso(*soldAt)) : QVariant());
     m.insert(QStringLiteral("buyUrl"), buyUrl);
     m.insert(QStringLiteral("imagePath"), imagePath);
-    m.insert(QStringLiteral("notes"), notes);
+    m.insert(QStringLiteral("notes"), notes); // lint: not a table (column)
     m.insert(QStringLiteral("ownedFlag"), ownedFlag ? QVariant(*ownedFlag ? 1 : 0) : QVariant());
     return m;
 }
@@ -61,7 +61,7 @@ InventoryItem InventoryItem::fromRow(const Row &r)
         i.soldAt = parseLocalIso(*t);
     i.buyUrl = r.text(u"buyUrl");
     i.imagePath = r.text(u"imagePath");
-    i.notes = r.text(u"notes");
+    i.notes = r.text(u"notes"); // lint: not a table (column)
     if (const auto f = r.optInteger(u"ownedFlag"))
         i.ownedFlag = *f == 1;
     return i;
@@ -198,7 +198,7 @@ QVariantMap MediaItem::toRow() const
     m.insert(QStringLiteral("rating"), rating);
     m.insert(QStringLiteral("status"), status);
     m.insert(QStringLiteral("yearWatched"), yearWatched);
-    m.insert(QStringLiteral("notes"), notes);
+    m.insert(QStringLiteral("notes"), notes); // lint: not a table (column)
     m.insert(QStringLiteral("imagePath"), imagePath);
     m.insert(QStringLiteral("tmdbId"), tmdbId);
     m.insert(QStringLiteral("currentSeason"), currentSeason);
@@ -218,7 +218,7 @@ MediaItem MediaItem::fromRow(const Row &r)
     m.rating = int(r.integer(u"rating", 0));
     m.status = r.text(u"status", QStringLiteral("To Watch"));
     m.yearWatched = r.text(u"yearWatched");
-    m.notes = r.text(u"notes");
+    m.notes = r.text(u"notes"); // lint: not a table (column)
     m.imagePath = r.text(u"imagePath");
     m.tmdbId = r.integer(u"tmdbId", 0);
     m.currentSeason = int(r.integer(u"currentSeason", 0));
@@ -250,7 +250,7 @@ QVariantMap Book::toRow() const
     m.insert(QStringLiteral("pages"), pages);
     m.insert(QStringLiteral("pagesRead"), pagesRead);
     m.insert(QStringLiteral("rating"), rating);
-    m.insert(QStringLiteral("notes"), notes);
+    m.insert(QStringLiteral("notes"), notes); // lint: not a table (column)
     m.insert(QStringLiteral("startedAt"), startedAt);
     m.insert(QStringLiteral("finishedAt"), finishedAt);
     m.insert(QStringLiteral("olKey"), olKey);
@@ -269,7 +269,7 @@ Book Book::fromRow(const Row &r)
     b.pages = int(r.integer(u"pages", 0));
     b.pagesRead = int(r.integer(u"pagesRead", 0));
     b.rating = int(r.integer(u"rating", 0));
-    b.notes = r.text(u"notes");
+    b.notes = r.text(u"notes"); // lint: not a table (column)
     b.startedAt = r.text(u"startedAt");
     b.finishedAt = r.text(u"finishedAt");
     b.olKey = r.text(u"olKey");

@@ -92,7 +92,7 @@ QVariantMap EventItem::toRow() const
         {QStringLiteral("allDay"), allDay ? 1 : 0},
         {QStringLiteral("booked"), booked ? 1 : 0},
         {QStringLiteral("location"), location},
-        {QStringLiteral("notes"), notes},
+        {QStringLiteral("notes"), notes}, // lint: not a table (column)
         {QStringLiteral("tickets"),
          QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(tickets)).toJson(QJsonDocument::Compact))},
         {QStringLiteral("createdAt"), momentValue(createdAt)},
@@ -111,7 +111,7 @@ EventItem EventItem::fromRow(const Row &r)
     e.allDay = r.flag(u"allDay");
     e.booked = r.flag(u"booked");
     e.location = r.text(u"location");
-    e.notes = r.text(u"notes");
+    e.notes = r.text(u"notes"); // lint: not a table (column)
     e.tickets = _decodeList(r.value(u"tickets"));
     if (auto c = readOptMoment(r, u"createdAt"))
         e.createdAt = *c;
@@ -146,7 +146,7 @@ QVariantMap Meeting::toRow() const
         {QStringLiteral("durationSec"), durationSec},
         {QStringLiteral("audioPath"), audioPath},
         {QStringLiteral("transcript"), transcript},
-        {QStringLiteral("notes"), notes},
+        {QStringLiteral("notes"), notes}, // lint: not a table (column)
         {QStringLiteral("attendees"), attendees},
         {QStringLiteral("createdAt"), momentValue(createdAt)},
     };
@@ -163,7 +163,7 @@ Meeting Meeting::fromRow(const Row &r)
     m.durationSec = r.integer(u"durationSec", 0);
     m.audioPath = r.text(u"audioPath");
     m.transcript = r.text(u"transcript");
-    m.notes = r.text(u"notes");
+    m.notes = r.text(u"notes"); // lint: not a table (column)
     m.attendees = r.text(u"attendees");
     if (auto c = readOptMoment(r, u"createdAt"))
         m.createdAt = *c;

@@ -52,7 +52,7 @@ QVariantMap FinEntry::toRow() const
     m.insert(QStringLiteral("category"), category);
     m.insert(QStringLiteral("amount"), amount);
     m.insert(QStringLiteral("date"), localIso(date.isValid() ? date : Clock::current()));
-    m.insert(QStringLiteral("notes"), notes);
+    m.insert(QStringLiteral("notes"), notes); // lint: not a table (column)
     m.insert(QStringLiteral("recurring"), recurring ? 1 : 0);
     m.insert(QStringLiteral("profileId"), profileId ? QVariant(*profileId) : QVariant());
     m.insert(QStringLiteral("invoicePath"), invoicePath);
@@ -68,7 +68,7 @@ FinEntry FinEntry::fromRow(const Row &r)
     e.category = r.text(u"category");
     e.amount = r.real(u"amount", 0);
     e.date = optMoment(r, u"date").value_or(Clock::current());
-    e.notes = r.text(u"notes");
+    e.notes = r.text(u"notes"); // lint: not a table (column)
     e.recurring = r.flag(u"recurring");
     e.profileId = r.optInteger(u"profileId");
     e.invoicePath = r.text(u"invoicePath");
@@ -151,7 +151,7 @@ QVariantMap DebtItem::toRow() const
     m.insert(QStringLiteral("remaining"), remaining);
     m.insert(QStringLiteral("rate"), rate);
     m.insert(QStringLiteral("monthlyPayment"), monthlyPayment);
-    m.insert(QStringLiteral("notes"), notes);
+    m.insert(QStringLiteral("notes"), notes); // lint: not a table (column)
     m.insert(QStringLiteral("log"), QString::fromUtf8(QJsonDocument(log).toJson(QJsonDocument::Compact)));
     return m;
 }
@@ -166,7 +166,7 @@ DebtItem DebtItem::fromRow(const Row &r)
     d.remaining = r.real(u"remaining", 0);
     d.rate = r.real(u"rate", 0);
     d.monthlyPayment = r.real(u"monthlyPayment", 0);
-    d.notes = r.text(u"notes");
+    d.notes = r.text(u"notes"); // lint: not a table (column)
     const QJsonDocument doc = QJsonDocument::fromJson(r.text(u"log").toUtf8());
     if (doc.isArray())
         d.log = doc.array();
@@ -182,7 +182,7 @@ QVariantMap NetWorthSnapshot::toRow() const
         m.insert(QStringLiteral("id"), *id);
     m.insert(QStringLiteral("month"), month);
     m.insert(QStringLiteral("liquid"), liquid);
-    m.insert(QStringLiteral("inventory"), inventory);
+    m.insert(QStringLiteral("inventory"), inventory); // lint: not a table (column)
     m.insert(QStringLiteral("houseEquity"), houseEquity);
     m.insert(QStringLiteral("debt"), debt);
     return m;
@@ -194,7 +194,7 @@ NetWorthSnapshot NetWorthSnapshot::fromRow(const Row &r)
     s.id = r.optInteger(u"id");
     s.month = r.text(u"month");
     s.liquid = r.real(u"liquid", 0);
-    s.inventory = r.real(u"inventory", 0);
+    s.inventory = r.real(u"inventory", 0); // lint: not a table (column)
     s.houseEquity = r.real(u"houseEquity", 0);
     s.debt = r.real(u"debt", 0);
     return s;
@@ -322,7 +322,7 @@ QVariantMap Subscription::toRow() const
     m.insert(QStringLiteral("willNotRenew"), willNotRenew ? 1 : 0);
     m.insert(QStringLiteral("endDate"), isoOrNull(endDate));
     m.insert(QStringLiteral("url"), url);
-    m.insert(QStringLiteral("notes"), notes);
+    m.insert(QStringLiteral("notes"), notes); // lint: not a table (column)
     return m;
 }
 
@@ -345,7 +345,7 @@ Subscription Subscription::fromRowWith(const Row &r, Moments &moments)
     s.willNotRenew = r.flag(u"willNotRenew");
     s.endDate = optMoment(r, u"endDate", moments);
     s.url = r.text(u"url");
-    s.notes = r.text(u"notes");
+    s.notes = r.text(u"notes"); // lint: not a table (column)
     return s;
 }
 

@@ -9,15 +9,23 @@ struct Info {
     NavGroup group;
 };
 const Info kInfo[kSectionCount] = {
-    {"dashboard", "Dashboard", NavGroup::pinned}, {"assistant", "Assistant", NavGroup::pinned},
-    {"review", "Review", NavGroup::pinned},       {"projects", "Projects", NavGroup::work},
-    {"gaming", "Gaming", NavGroup::play},         {"backlog", "Backlog", NavGroup::play},
-    {"inventory", "Inventory", NavGroup::life},   {"subscriptions", "Subscriptions", NavGroup::life},
-    {"events", "Calendar", NavGroup::work},       {"finances", "Finances", NavGroup::life},
-    {"habits", "Habits", NavGroup::life},         {"workout", "Workout", NavGroup::life},
-    {"cooking", "Cooking", NavGroup::life},       {"journal", "Journal", NavGroup::life},
-    {"goals", "Goals", NavGroup::work},           {"focus", "Focus", NavGroup::work},
-    {"meetings", "Meetings", NavGroup::work},
+    {"dashboard", "Dashboard", NavGroup::pinned},
+    {"assistant", "Assistant", NavGroup::pinned},
+    {"review", "Review", NavGroup::pinned},
+    {"projects", "Projects", NavGroup::work}, // lint: not a table (section id)
+    {"gaming", "Gaming", NavGroup::play},
+    {"backlog", "Backlog", NavGroup::play},             // lint: not a table (section id)
+    {"inventory", "Inventory", NavGroup::life},         // lint: not a table (section id)
+    {"subscriptions", "Subscriptions", NavGroup::life}, // lint: not a table (section id)
+    {"events", "Calendar", NavGroup::work},             // lint: not a table (section id)
+    {"finances", "Finances", NavGroup::life},
+    {"habits", "Habits", NavGroup::life}, // lint: not a table (section id)
+    {"workout", "Workout", NavGroup::life},
+    {"cooking", "Cooking", NavGroup::life},
+    {"journal", "Journal", NavGroup::life}, // lint: not a table (section id)
+    {"goals", "Goals", NavGroup::work},     // lint: not a table (section id)
+    {"focus", "Focus", NavGroup::work},
+    {"meetings", "Meetings", NavGroup::work}, // lint: not a table (section id)
 };
 } // namespace
 

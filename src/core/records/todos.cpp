@@ -133,7 +133,7 @@ Todo Todo::fromRow(const Row &r)
     t.title = r.requireText(u"title");
     t.projectId = r.optInteger(u"projectId");
     t.onDashboard = r.flag(u"onDashboard");
-    t.boardCol = r.optText(u"boardCol").value_or(QStringLiteral("backlog"));
+    t.boardCol = r.optText(u"boardCol").value_or(QStringLiteral("backlog")); // lint: not a table (board column)
     t.priority = todoPriorityFromOrdinal(r.integer(u"priority", 0));
     t.sortOrder = r.integer(u"sortOrder", 0);
     t.dueAt = readOptMoment(r, u"dueAt");

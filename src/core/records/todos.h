@@ -24,7 +24,7 @@ struct Todo {
     QString title;
     std::optional<qint64> projectId;
     bool onDashboard = false;
-    QString boardCol = QStringLiteral("backlog");
+    QString boardCol = QStringLiteral("backlog"); // lint: not a table (board column)
     TodoPriority priority = TodoPriority::none;
     qint64 sortOrder = 0;
     std::optional<QDateTime> dueAt;

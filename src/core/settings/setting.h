@@ -5,6 +5,8 @@
 // in such a handle in its area's header.
 #pragma once
 
+#include "core/tables.h"
+
 #include <QString>
 #include <optional>
 
@@ -82,7 +84,7 @@ struct Codec<double> {
 
 // The name of the change a write of `key` sends ("settings/<key>"), which loaders list among the
 // tables they read. Handles give it; nothing else builds it.
-inline QString changeOf(const QString &key) { return QStringLiteral("settings/") + key; }
+inline QString changeOf(const QString &key) { return table::kSettings + u'/' + key; }
 
 // One untyped row of an area's table: what the registry's questions need.
 struct KeyRow {

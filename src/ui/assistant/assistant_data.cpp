@@ -1,4 +1,5 @@
 #include "ui/assistant/assistant_data.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -14,8 +15,8 @@ SectionLoader<AssistantLoad> assistantLoader()
 {
     // The chat list shows each chat's count of messages; whether a key is stored decides what the
     // screen offers.
-    return {{kAiProvider.change(), kAiModel.change(), kAiBase.change(), kAiKey.change(), QStringLiteral("ai_chats"),
-             QStringLiteral("ai_messages")},
+    return {{kAiProvider.change(), kAiModel.change(), kAiBase.change(), kAiKey.change(), table::kAiChats,
+             table::kAiMessages},
             false,
             [](LiveReload::Ticket) { return loadAssistant(); }};
 }

@@ -44,7 +44,7 @@ QFrame *chip(QWidget *lead, const QString &text, const QColor &fill)
 
 AttachmentsStrip::AttachmentsStrip(QWidget *parent) : QWidget(parent)
 {
-    setObjectName(QStringLiteral("attachments"));
+    setObjectName(QStringLiteral("attachments")); // lint: not a table (object name)
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 8);
     m_flow = new FlowLayout(6, 6);

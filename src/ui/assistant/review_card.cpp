@@ -22,7 +22,7 @@ QString ReviewCard::kindLabel(const QString &kind)
         return QStringLiteral("To-do");
     if (kind == QLatin1String("note"))
         return QStringLiteral("Note");
-    if (kind == QLatin1String("journal"))
+    if (kind == QLatin1String("journal")) // lint: not a table (proposal kind)
         return QStringLiteral("Journal");
     if (kind == QLatin1String("event"))
         return QStringLiteral("Calendar");
@@ -35,7 +35,7 @@ QString ReviewCard::kindIcon(const QString &kind)
         return QStringLiteral("check_circle");
     if (kind == QLatin1String("note"))
         return QStringLiteral("sticky_note_2");
-    if (kind == QLatin1String("journal"))
+    if (kind == QLatin1String("journal")) // lint: not a table (proposal kind)
         return QStringLiteral("menu_book");
     if (kind == QLatin1String("event"))
         return QStringLiteral("event");

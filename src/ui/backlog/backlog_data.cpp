@@ -6,6 +6,7 @@
 #include "core/ops/tag_ops.h"
 #include "core/settings/backlog_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -228,12 +229,8 @@ QString backlogFetchText(int done, int total) { return QStringLiteral("cover art
 
 PartedLoader<BacklogSnapshot> backlogLoader()
 {
-    auto parts =
-        std::make_shared<BacklogParts>(QList<BacklogParts::Part>{{QStringLiteral("games"),
-                                                                  {QStringLiteral("backlog"), QStringLiteral("tags")},
-                                                                  readBacklog,
-                                                                  {},
-                                                                  QStringLiteral("backlog")}});
+    auto parts = std::make_shared<BacklogParts>(QList<BacklogParts::Part>{
+        {QStringLiteral("games"), {table::kBacklog, table::kTags}, readBacklog, {}, table::kBacklog}});
     return {{parts->tables(), false, [parts](LiveReload::Ticket t) { return loadBacklogChanged(parts, std::move(t)); }},
             parts->declared()};
 }

@@ -33,7 +33,8 @@ QCoro::Task<> keepCover(BacklogGame g, QString url)
 {
     // The new picture has the old file's name: decoded copies must go, whatever happens.
     const auto clear = qScopeGuard([] { clearCoverCache(); });
-    auto download = Artwork::setCoverFromUrl(QStringLiteral("backlog"), g.name, url);
+    auto download =
+        Artwork::setCoverFromUrl(QStringLiteral("backlog"), g.name, url); // lint: not a table (cover source)
     const QString path = co_await std::move(download);
     if (path.isEmpty())
         co_return;

@@ -398,7 +398,8 @@ QCoro::Task<> BacklogScreen::fetchMissingArt(QList<BacklogGame> batch)
             co_return;
         QString path;
         try {
-            auto look = Artwork::steamGridDb(ScannedGame{g.name, g.name, QStringLiteral("backlog"), QString(), true});
+            const QString source = QStringLiteral("backlog"); // lint: not a table (cover source)
+            auto look = Artwork::steamGridDb(ScannedGame{g.name, g.name, source, QString(), true});
             path = co_await std::move(look);
             if (!path.isEmpty() && g.id) {
                 auto write = ops::setBacklogCover(db, *g.id, path);

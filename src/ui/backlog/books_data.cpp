@@ -4,6 +4,7 @@
 #include "core/app_db.h"
 #include "core/count_text.h"
 #include "core/ops/collection_ops.h"
+#include "core/tables.h"
 
 #include <algorithm>
 #include <array>
@@ -108,7 +109,7 @@ QString booksSummary(int total, int visible, bool filtered)
 {
     if (filtered)
         return QStringLiteral("%1 of %2").arg(groupedCount(visible), groupedCount(total));
-    return countText(total, QStringLiteral("book"), QStringLiteral("books"));
+    return countText(total, QStringLiteral("book"), QStringLiteral("books")); // lint: not a table (plural word)
 }
 
 int progressPercent(const Book &b) { return int(std::lround(b.progress() * 100)); }
@@ -234,8 +235,8 @@ QCoro::Task<BooksSnapshotPtr> loadBooksSnapshot()
 
 PartedLoader<BooksSnapshotPtr> booksLoader()
 {
-    auto parts = std::make_shared<BooksParts>(QList<BooksParts::Part>{
-        {QStringLiteral("books"), {QStringLiteral("books")}, readBooks, {}, QStringLiteral("books")}});
+    auto parts = std::make_shared<BooksParts>(
+        QList<BooksParts::Part>{{table::kBooks, {table::kBooks}, readBooks, {}, table::kBooks}});
     return {{parts->tables(), false, [parts](LiveReload::Ticket t) { return readOnePart(parts, std::move(t)); }},
             parts->declared()};
 }

@@ -6,6 +6,7 @@
 #include "core/settings/cooking_settings.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 
 #include <QSet>
 #include <cmath>
@@ -182,11 +183,11 @@ PartedLoader<CookingSnapshot> cookingLoader()
         r.snapshot = co_await cookingOf(std::move(list));
     };
     auto parts = std::make_shared<CookingParts>(QList<CookingParts::Part>{
-        {QStringLiteral("recipes"),
-         {QStringLiteral("recipes"), cooking_settings::kUnits.change(), dash_settings::kShoppingList.change()},
+        {table::kRecipes,
+         {table::kRecipes, cooking_settings::kUnits.change(), dash_settings::kShoppingList.change()},
          read,
          {},
-         QStringLiteral("recipes")}});
+         table::kRecipes}});
     return {{parts->tables(), false, [parts](LiveReload::Ticket t) { return loadCookingChanged(parts, std::move(t)); }},
             parts->declared()};
 }

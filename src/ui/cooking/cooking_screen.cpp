@@ -196,7 +196,8 @@ void CookingScreen::refresh()
 void CookingScreen::refreshHeader()
 {
     for (int w = 0; w < 2; ++w) {
-        m_count[w]->setText(countText(m_snap.recipes.size(), QStringLiteral("recipe"), QStringLiteral("recipes")));
+        m_count[w]->setText(countText(m_snap.recipes.size(), QStringLiteral("recipe"),
+                                      QStringLiteral("recipes"))); // lint: not a table (plural word)
         m_switch[w]->setValue(QString::fromLatin1(m_snap.units == QLatin1String(cooking_settings::kUnitsUs)
                                                       ? cooking_settings::kUnitsUs
                                                       : cooking_settings::kUnitsMetric));

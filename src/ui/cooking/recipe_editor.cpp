@@ -65,7 +65,7 @@ QString importRecipePhoto(const QString &path)
         if (c.isLetterOrNumber() && c.unicode() < 128)
             ext += c;
     try {
-        return writeIntoFolder(AppDb::subDir(QStringLiteral("recipes")), QString(),
+        return writeIntoFolder(AppDb::subDir(QStringLiteral("recipes")), QString(), // lint: not a table (folder)
                                ext.isEmpty() ? QString() : QLatin1Char('.') + ext, in.readAll());
     } catch (...) {
         return {};

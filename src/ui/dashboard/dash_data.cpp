@@ -19,6 +19,7 @@
 #include "core/settings/projects_settings.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/workout_settings.h"
+#include "core/tables.h"
 #include "services/store_stats.h"
 #include "ui/dashboard/dash_layout.h"
 #include "ui/dashboard/dash_rules.h"
@@ -82,8 +83,8 @@ using Rows = const PartRows &;
 const QList<DashPartDef> &dashParts()
 {
     static const QList<DashPartDef> parts = {
-        {QStringLiteral("todos"),
-         {QStringLiteral("todos"), dash_settings::kTodoSort.change()},
+        {table::kTodos,
+         {table::kTodos, dash_settings::kTodoSort.change()},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              AppDb &db = AppDb::instance();
              // A page and a count, not every open to-do: the list reads further pages as it scrolls.
@@ -98,8 +99,8 @@ const QList<DashPartDef> &dashParts()
              s.perDay = co_await ops::completionsPerDay(db);
              s.recentDone = co_await ops::completedTodos(db, 8);
          }},
-        {QStringLiteral("notes"),
-         {QStringLiteral("notes")},
+        {table::kNotes,
+         {table::kNotes},
          [](DashSnapshot &s, DashPass &, Rows) -> QCoro::Task<> {
              NotePage page =
                  co_await ops::dashboardNotePage(AppDb::instance(), QString(), std::nullopt, 0, kNotePage, true);
@@ -107,13 +108,13 @@ const QList<DashPartDef> &dashParts()
              s.noteCount = page.total;
              s.noteFolders = std::move(page.folders);
          }},
-        {QStringLiteral("reminders"),
-         {QStringLiteral("reminders"), QStringLiteral("projects")},
+        {table::kReminders,
+         {table::kReminders, table::kProjects},
          [](DashSnapshot &s, DashPass &, Rows) -> QCoro::Task<> {
              s.reminders = co_await ops::reminders(AppDb::instance());
          }},
-        {QStringLiteral("projects"),
-         {QStringLiteral("projects")},
+        {table::kProjects,
+         {table::kProjects},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              const QList<Project> *projects = co_await p.projects();
              s.projects.clear();
@@ -126,8 +127,8 @@ const QList<DashPartDef> &dashParts()
          [](DashSnapshot &s, DashPass &, Rows) -> QCoro::Task<> {
              s.userName = (co_await settings::get(dash_settings::kUserName)).trimmed();
          }},
-        {QStringLiteral("journal"),
-         {QStringLiteral("journal")},
+        {table::kJournal,
+         {table::kJournal},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              const QList<JournalEntry> journal = co_await ops::journalEntries(AppDb::instance(), 60);
              QSet<QString> days;
@@ -139,8 +140,8 @@ const QList<DashPartDef> &dashParts()
              }
              s.streak = dash::journalStreak(days, p.todayDate);
          }},
-        {QStringLiteral("goals"),
-         {QStringLiteral("goals"), QStringLiteral("goal_milestones")},
+        {table::kGoals,
+         {table::kGoals, table::kGoalMilestones},
          [](DashSnapshot &s, DashPass &, Rows) -> QCoro::Task<> {
              const QList<Goal> goals = co_await ops::goals(AppDb::instance());
              s.goals.clear();
@@ -151,7 +152,7 @@ const QList<DashPartDef> &dashParts()
              s.milestones = co_await ops::allMilestones(AppDb::instance());
          }},
         {QStringLiteral("focus"),
-         {QStringLiteral("focus_sessions")},
+         {table::kFocusSessions},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              const QList<FocusSession> sessions = co_await ops::focusSessions(AppDb::instance(), p.weekStart);
              s.focusWeek = s.focusToday = 0;
@@ -162,7 +163,7 @@ const QList<DashPartDef> &dashParts()
              }
          }},
         {QStringLiteral("reading"),
-         {QStringLiteral("books")},
+         {table::kBooks},
          [](DashSnapshot &s, DashPass &, Rows) -> QCoro::Task<> {
              const QList<Book> books = co_await ops::books(AppDb::instance());
              s.reading.clear();
@@ -172,8 +173,8 @@ const QList<DashPartDef> &dashParts()
              }
          }},
         // Launchers and the game picks.
-        {QStringLiteral("launchers"),
-         {QStringLiteral("launchers"), dash_settings::kGamePicks.change()},
+        {table::kLaunchers,
+         {table::kLaunchers, dash_settings::kGamePicks.change()},
          [](DashSnapshot &s, DashPass &, Rows) -> QCoro::Task<> {
              s.launchers = co_await ops::launchers(AppDb::instance());
              const QString picks = co_await settings::get(dash_settings::kGamePicks);
@@ -185,7 +186,7 @@ const QList<DashPartDef> &dashParts()
              }
          }},
         {QStringLiteral("money"),
-         {QStringLiteral("fin_entries"), QStringLiteral("subscriptions")},
+         {table::kFinEntries, table::kSubscriptions},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              // This month's money, summed by the store rather than handed over entry by entry. Income
              // and Expense only: investments count nowhere in this block.
@@ -198,8 +199,8 @@ const QList<DashPartDef> &dashParts()
              s.subs = costs.perMonth();
              s.net = costs.monthLeft(money.net());
          }},
-        {QStringLiteral("events"),
-         {QStringLiteral("events")},
+        {table::kEvents,
+         {table::kEvents},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              AppDb &db = AppDb::instance();
              QList<EventItem> next = co_await ops::eventsInRange(db, p.now, p.now.addDays(14));
@@ -209,8 +210,8 @@ const QList<DashPartDef> &dashParts()
              s.todayEvents = co_await ops::eventsInRange(db, p.today, p.tomorrow);
          }},
         // Habits kept and the workout done today.
-        {QStringLiteral("habits"),
-         {QStringLiteral("habits"), QStringLiteral("habit_log"), QStringLiteral("workout_log")},
+        {table::kHabits,
+         {table::kHabits, table::kHabitLog, table::kWorkoutLog},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              const HabitLog *fortnight = co_await p.habitFortnight();
              const QSet<QString> *workoutDays = co_await p.workouts();
@@ -251,13 +252,13 @@ const QList<DashPartDef> &dashParts()
              s.stickyInk = co_await settings::get(dash_settings::kStickyInk);
          }},
         {QStringLiteral("meeting"),
-         {QStringLiteral("meetings")},
+         {table::kMeetings},
          [](DashSnapshot &s, DashPass &, Rows) -> QCoro::Task<> {
              s.latestMeeting = co_await ops::latestMeeting(AppDb::instance());
          }},
         {QStringLiteral("next workout"),
-         {workout_settings::kPerDay.change(), QStringLiteral("routine_items"), QStringLiteral("exercises"),
-          QStringLiteral("exercise_log"), QStringLiteral("workout_log")},
+         {workout_settings::kPerDay.change(), table::kRoutineItems, table::kExercises, table::kExerciseLog,
+          table::kWorkoutLog},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              AppDb &db = AppDb::instance();
              const QSet<QString> *workoutDays = co_await p.workouts();
@@ -285,7 +286,7 @@ const QList<DashPartDef> &dashParts()
              s.nextWorkoutDone = workoutDays->contains(p.todayKey);
          }},
         {QStringLiteral("habit strip"),
-         {QStringLiteral("habits"), QStringLiteral("habit_log")},
+         {table::kHabits, table::kHabitLog},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              const HabitLog *fortnight = co_await p.habitFortnight();
              s.habitStrip.clear();
@@ -294,14 +295,14 @@ const QList<DashPartDef> &dashParts()
                      s.habitStrip << DashHabitDays{h, fortnight->days.value(*h.id)};
          }},
         {QStringLiteral("top projects"),
-         {QStringLiteral("projects"), QStringLiteral("todos"), QStringLiteral("notes")},
+         {table::kProjects, table::kTodos, table::kNotes},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              s.projectList = *co_await p.projects();
              s.activity = co_await ops::projectActivity(AppDb::instance());
          }},
         // Every project's cached store figures.
         {QStringLiteral("ratings"),
-         {QStringLiteral("projects"), projects::kStoreStats.change()},
+         {table::kProjects, projects::kStoreStats.change()},
          [](DashSnapshot &s, DashPass &p, Rows) -> QCoro::Task<> {
              s.projectList = *co_await p.projects();
              const QMap<QString, QString> cached = co_await settings::members(projects::kStoreStats);

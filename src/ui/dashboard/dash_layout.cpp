@@ -22,22 +22,22 @@ struct BlockDef {
 constexpr BlockDef kBlocks[] = {
     {"stats", "Progress", "insights_rounded", 4, 1},
     {"todo", "To-do", "check_circle_outline_rounded", 2, 3},
-    {"reminders", "Reminders", "notifications_active_rounded", 2, 3},
-    {"notes", "Notes", "sticky_note_2_outlined", 4, 2},
+    {"reminders", "Reminders", "notifications_active_rounded", 2, 3}, // lint: not a table (block key)
+    {"notes", "Notes", "sticky_note_2_outlined", 4, 2},               // lint: not a table (block key)
     {"spotify", "Spotify", "music_note_rounded", 2, 3},
     {"upcoming", "Coming up", "event_rounded", 2, 2},
     {"money", "This month", "savings_rounded", 2, 2},
     {"today", "Today", "today_rounded", 2, 2},
-    {"journal", "How was today?", "history_edu_rounded", 2, 1},
-    {"goals", "Goals", "flag_rounded", 2, 2},
+    {"journal", "How was today?", "history_edu_rounded", 2, 1}, // lint: not a table (block key)
+    {"goals", "Goals", "flag_rounded", 2, 2},                   // lint: not a table (block key)
     {"focus", "Focus", "timer_rounded", 2, 1},
     {"reading", "Reading", "menu_book_rounded", 2, 1},
     {"gaming", "Quick launch", "videogame_asset_rounded", 2, 2},
-    {"media", "Movies & Series", "local_movies_rounded", 2, 1},
+    {"media", "Movies & Series", "local_movies_rounded", 2, 1}, // lint: not a table (block key)
     {"ask", "Ask the assistant", "auto_awesome_rounded", 2, 1},
     {"quote", "Quote of the day", "format_quote_rounded", 2, 1},
     {"clock", "Clock", "schedule_rounded", 2, 2},
-    {"projects", "Projects", "rocket_launch_outlined", 2, 2},
+    {"projects", "Projects", "rocket_launch_outlined", 2, 2}, // lint: not a table (block key)
     {"meeting", "Latest meeting", "mic_rounded", 2, 2},
     {"sticky", "Scratchpad", "draw_rounded", 2, 2},
     {"shopping", "Shopping list", "shopping_basket_outlined", 2, 2},

@@ -4,6 +4,7 @@
 #include "core/money.h"
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 #include "services/boot_trace.h"
 #include "services/reminder_service.h"
 #include "ui/dashboard/blocks/clock_block.h"
@@ -102,7 +103,7 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
                            {QString(), QStringLiteral("Couldn't read the dashboard"),
                             [this](const QString &text) { showSnack(this, text); }});
     // A poll that raised reminders moved them on; the reminders block shows their new state.
-    m_binding->live()->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
+    m_binding->live()->follow(ReminderService::instance().changes, {table::kReminders});
     setEditing(false);
     refreshHeader();
     m_grid->setContentMaker([this](const QString &key, QWidget *parent) { return makeBlock(key, parent); });
@@ -140,9 +141,9 @@ QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)
         fed = todo;
     } else if (key == QLatin1String("stats")) {
         fed = new StatsBlock(parent);
-    } else if (key == QLatin1String("reminders")) {
+    } else if (key == QLatin1String("reminders")) { // lint: not a table (block key)
         fed = new RemindersBlock(parent);
-    } else if (key == QLatin1String("notes")) {
+    } else if (key == QLatin1String("notes")) { // lint: not a table (block key)
         fed = new NotesBlock(parent);
     } else if (key == QLatin1String("upcoming")) {
         fed = new UpcomingBlock(parent);
@@ -150,9 +151,9 @@ QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)
         fed = new MoneyBlock(parent);
     } else if (key == QLatin1String("today")) {
         fed = new TodayBlock(parent);
-    } else if (key == QLatin1String("journal")) {
+    } else if (key == QLatin1String("journal")) { // lint: not a table (block key)
         fed = new JournalBlock(parent);
-    } else if (key == QLatin1String("goals")) {
+    } else if (key == QLatin1String("goals")) { // lint: not a table (block key)
         fed = new GoalsBlock(parent);
     } else if (key == QLatin1String("focus")) {
         fed = new FocusBlock(parent);
@@ -160,7 +161,7 @@ QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)
         fed = new ReadingBlock(parent);
     } else if (key == QLatin1String("gaming")) {
         fed = new GamingBlock(parent);
-    } else if (key == QLatin1String("media")) {
+    } else if (key == QLatin1String("media")) { // lint: not a table (block key)
         fed = new MediaBlock(parent);
     } else if (key == QLatin1String("spotify")) {
         w = new SpotifyPlayer(parent);
@@ -170,7 +171,7 @@ QWidget *DashboardScreen::makeBlock(const QString &key, QWidget *parent)
         fed = new QuoteBlock(parent);
     } else if (key == QLatin1String("clock")) {
         fed = new ClockBlock(parent);
-    } else if (key == QLatin1String("projects")) {
+    } else if (key == QLatin1String("projects")) { // lint: not a table (block key)
         fed = new TopProjectsBlock(parent);
     } else if (key == QLatin1String("meeting")) {
         fed = new LatestMeetingBlock(parent);
@@ -210,17 +211,17 @@ quint32 DashboardScreen::blockParts(const QString &key)
     static const QHash<QString, quint32> parts = {
         {QStringLiteral("stats"), DashTodos | DashProjects},
         {QStringLiteral("todo"), DashTodos | DashProjects},
-        {QStringLiteral("reminders"), DashReminders},
-        {QStringLiteral("notes"), DashNotes | DashProjects},
+        {QStringLiteral("reminders"), DashReminders},        // lint: not a table (block key)
+        {QStringLiteral("notes"), DashNotes | DashProjects}, // lint: not a table (block key)
         {QStringLiteral("upcoming"), DashEvents},
         {QStringLiteral("money"), DashMoney},
         {QStringLiteral("today"), DashTodos | DashReminders | DashEvents | DashHabits},
-        {QStringLiteral("journal"), DashJournal},
-        {QStringLiteral("goals"), DashGoals},
+        {QStringLiteral("journal"), DashJournal}, // lint: not a table (block key)
+        {QStringLiteral("goals"), DashGoals},     // lint: not a table (block key)
         {QStringLiteral("focus"), DashFocus},
         {QStringLiteral("reading"), DashReading},
         {QStringLiteral("gaming"), DashLaunchers},
-        {QStringLiteral("media"), 0},
+        {QStringLiteral("media"), 0}, // lint: not a table (block key)
         {QStringLiteral("clock"), DashClocks},
         {QStringLiteral("countdown"), DashCountdown},
         {QStringLiteral("quote"), DashQuotes},
@@ -229,7 +230,7 @@ quint32 DashboardScreen::blockParts(const QString &key)
         {QStringLiteral("meeting"), DashMeeting},
         {QStringLiteral("nextworkout"), DashNextWorkout},
         {QStringLiteral("habitstrip"), DashHabitStrip},
-        {QStringLiteral("projects"), DashTopProjects},
+        {QStringLiteral("projects"), DashTopProjects}, // lint: not a table (block key)
         {QStringLiteral("ratings"), DashRatings},
     };
     return parts.value(key, kAllDashParts);

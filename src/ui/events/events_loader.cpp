@@ -9,6 +9,7 @@
 #include "core/ops/tracking_ops.h"
 #include "core/settings/events_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 #include "services/gcal_service.h"
 #include "services/gcal_settings.h"
 
@@ -45,8 +46,8 @@ const QList<EventsPart> &eventsParts()
 {
     static const QList<EventsPart> parts = {
         // The window's own events; the window moves with the month.
-        {QStringLiteral("events"),
-         {QStringLiteral("events")},
+        {table::kEvents,
+         {table::kEvents},
          [](EventsReads &r, EventsAsk &a, const PartRows &) -> QCoro::Task<> {
              const auto [from, to] = eventsWindow(a.month);
              r.rows = co_await ops::eventsInRange(AppDb::instance(), from, to);
@@ -62,8 +63,7 @@ const QList<EventsPart> &eventsParts()
              r.feed = co_await GCalService::cachedEvents();
          }},
         {QStringLiteral("overlay rows"),
-         {QStringLiteral("todos"), QStringLiteral("builds"), QStringLiteral("workout_log"),
-          QStringLiteral("habit_log")},
+         {table::kTodos, table::kBuilds, table::kWorkoutLog, table::kHabitLog},
          [](EventsReads &r, EventsAsk &a, const PartRows &) -> QCoro::Task<> {
              const QDate first(a.month.year(), a.month.month(), 1);
              r.src.rows =
@@ -71,23 +71,23 @@ const QList<EventsPart> &eventsParts()
          },
          // Read for the month shown: another month reads its own.
          [](const EventsAsk &a) { return QVariant(a.month); }},
-        {QStringLiteral("reminders"),
-         {QStringLiteral("reminders"), QStringLiteral("projects")},
+        {table::kReminders,
+         {table::kReminders, table::kProjects},
          [](EventsReads &r, EventsAsk &, const PartRows &) -> QCoro::Task<> {
              r.src.reminders = co_await ops::reminders(AppDb::instance(), true);
          }},
-        {QStringLiteral("subscriptions"),
-         {QStringLiteral("subscriptions")},
+        {table::kSubscriptions,
+         {table::kSubscriptions},
          [](EventsReads &r, EventsAsk &, const PartRows &) -> QCoro::Task<> {
              r.src.subscriptions = co_await ops::subscriptions(AppDb::instance());
          }},
-        {QStringLiteral("habits"),
-         {QStringLiteral("habits")},
+        {table::kHabits,
+         {table::kHabits},
          [](EventsReads &r, EventsAsk &, const PartRows &) -> QCoro::Task<> {
              r.src.habits = co_await ops::habits(AppDb::instance());
          }},
-        {QStringLiteral("journal"),
-         {QStringLiteral("journal")},
+        {table::kJournal,
+         {table::kJournal},
          [](EventsReads &r, EventsAsk &, const PartRows &) -> QCoro::Task<> {
              r.src.journal = co_await ops::journalEntries(AppDb::instance());
          }},

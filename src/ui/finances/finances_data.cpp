@@ -9,6 +9,7 @@
 #include "core/records/finance_rules.h"
 #include "core/settings/finance_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -225,9 +226,8 @@ FinView deriveFinView(const FinSnapshot &s, std::optional<qint64> profileId, con
 
 SectionLoader<FinSnapshot> financesLoader(std::function<QDate()> month)
 {
-    QStringList reads{QStringLiteral("fin_entries"),   QStringLiteral("fin_profiles"),
-                      QStringLiteral("subscriptions"), QStringLiteral("inventory"),
-                      QStringLiteral("debts"),         QStringLiteral("net_worth_snapshots")};
+    QStringList reads{table::kFinEntries, table::kFinProfiles, table::kSubscriptions,
+                      table::kInventory,  table::kDebts,       table::kNetWorthSnapshots};
     for (const QString &key : finSettingKeys())
         reads << settings::changeOf(key);
     // The month's carry-over and the twelve months of figures follow the day.

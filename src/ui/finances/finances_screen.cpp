@@ -263,7 +263,7 @@ void FinancesScreen::rebuildFigures(bool anew)
 
 void FinancesScreen::showBody()
 {
-    if (m_tab == QLatin1String("debts"))
+    if (m_tab == QLatin1String("debts")) // lint: not a table (tab)
         m_body->setCurrentWidget(m_debts);
     else if (!m_snap)
         m_body->setCurrentWidget(m_loading);
@@ -446,8 +446,9 @@ QWidget *FinancesScreen::buildTabs()
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const QList<std::pair<QString, QString>> tabs{{QStringLiteral("Cashflow"), QStringLiteral("flow")},
-                                                  {QStringLiteral("Debts"), QStringLiteral("debts")}};
+    const QList<std::pair<QString, QString>> tabs{
+        {QStringLiteral("Cashflow"), QStringLiteral("flow")},
+        {QStringLiteral("Debts"), QStringLiteral("debts")}}; // lint: not a table (tab)
     for (int i = 0; i < tabs.size(); ++i) {
         auto *b = new QPushButton(tabs[i].first, box);
         b->setCheckable(true);
@@ -522,13 +523,13 @@ QWidget *FinancesScreen::buildWideHeader()
     monthLabel->setFont(vFont(14.5, QFont::Bold));
     holdMonthTitleWidth(monthLabel, [](const QDate &m) { return english().toString(m, QStringLiteral("MMMM yyyy")); });
     monthLabel->setAlignment(Qt::AlignCenter);
-    auto *add =
-        new QPushButton(m_tab == QLatin1String("debts") ? QStringLiteral("Add debt") : QStringLiteral("Add entry"));
+    auto *add = new QPushButton(m_tab == QLatin1String("debts") ? QStringLiteral("Add debt") // lint: not a table (tab)
+                                                                : QStringLiteral("Add entry"));
     add->setObjectName(QStringLiteral("finAdd"));
     add->setIcon(glyphIcon(QStringLiteral("add"), VColor::text));
     add->setCursor(Qt::PointingHandCursor);
     add->setAutoDefault(false);
-    if (m_tab == QLatin1String("debts"))
+    if (m_tab == QLatin1String("debts")) // lint: not a table (tab)
         connect(add, &QPushButton::clicked, this, [this] { runLogged(editDebt(std::nullopt)); });
     else
         connect(add, &QPushButton::clicked, this, [this] { runLogged(editEntry(std::nullopt)); });
@@ -543,7 +544,7 @@ QWidget *FinancesScreen::buildNarrowHeader()
     monthLabel->setFont(vFont(13.5, QFont::Bold));
     holdMonthTitleWidth(monthLabel, [](const QDate &m) { return english().toString(m, QStringLiteral("MMM yyyy")); });
     monthLabel->setAlignment(Qt::AlignCenter);
-    const bool debts = m_tab == QLatin1String("debts");
+    const bool debts = m_tab == QLatin1String("debts"); // lint: not a table (tab)
     QPushButton *add = vMiniAdd(
         [this, debts] {
             if (debts)

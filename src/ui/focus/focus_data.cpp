@@ -6,6 +6,7 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/settings/focus_settings.h"
+#include "core/tables.h"
 
 #include <algorithm>
 
@@ -106,8 +107,8 @@ using FocusParts = LoaderParts<FocusLoadReads, FocusAsk>;
 const QList<FocusPart> &focusParts()
 {
     static const QList<FocusPart> parts = {
-        {QStringLiteral("projects"),
-         {QStringLiteral("projects")},
+        {table::kProjects,
+         {table::kProjects},
          [](FocusLoadReads &r, FocusAsk &, const PartRows &) -> QCoro::Task<> {
              const QList<Project> projects = co_await ops::projects(AppDb::instance());
              r.projects.clear();
@@ -117,7 +118,7 @@ const QList<FocusPart> &focusParts()
          }},
         // The newest few and this week's, not every session kept: the rest shows nowhere.
         {QStringLiteral("sessions"),
-         {QStringLiteral("focus_sessions")},
+         {table::kFocusSessions},
          [](FocusLoadReads &r, FocusAsk &a, const PartRows &) -> QCoro::Task<> {
              FocusReads read = co_await ops::readFocus(AppDb::instance(), focusWeekStart(a.now), kFocusRecentShown);
              r.recent = std::move(read.recent);

@@ -114,7 +114,7 @@ QCoro::Task<> afterFirstFrame()
     if (g_onFirstFrame && g_root)
         g_onFirstFrame(g_root);
     co_await initReminders();
-    BootTrace::mark(QStringLiteral("reminders"));
+    BootTrace::mark(QStringLiteral("reminders")); // lint: not a table (trace label)
     startReminders();
     BackupService::startSchedule(); // 5 s from now, then hourly
     // Awaited from a local: g++ 12 destroys a task awaited inside a condition twice.

@@ -4,6 +4,7 @@
 #include "core/ops/launcher_ops.h"
 #include "core/settings/gaming_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 
 #include <QSet>
 
@@ -97,7 +98,7 @@ Launcher launcherFor(const ScannedGame &g, const QString &imagePath)
 
 SectionLoader<GamingSnapshot> gamingLoader(std::function<bool()> withSize)
 {
-    return {{QStringLiteral("launchers"), gaming_settings::kCoverSize.change()},
+    return {{table::kLaunchers, gaming_settings::kCoverSize.change()},
             false,
             [withSize = std::move(withSize)](LiveReload::Ticket) { return loadGamingSnapshot(withSize()); }};
 }

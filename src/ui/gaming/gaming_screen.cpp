@@ -7,6 +7,7 @@
 #include "core/record_io.h"
 #include "core/settings/gaming_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 #include "services/artwork.h"
 #include "services/error_log.h"
 #include "services/game_launch.h"
@@ -45,7 +46,7 @@
 namespace vexo {
 
 namespace {
-const QString kTable = QStringLiteral("launchers");
+const QString &kTable = table::kLaunchers;
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/ops/project_ops.h"
 #include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
+#include "core/tables.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,19 +164,19 @@ QCoro::Task<> readProgress(GoalsReads &r, GoalsAsk &ask, const PartRows &)
 const QList<GoalsPart> &goalsParts()
 {
     static const QList<GoalsPart> parts = {
-        {QStringLiteral("goals"),
-         {QStringLiteral("goals")},
+        {table::kGoals,
+         {table::kGoals},
          [](GoalsReads &r, GoalsAsk &, const PartRows &) -> QCoro::Task<> {
              r.goals = co_await ops::goals(AppDb::instance());
          }},
         {QStringLiteral("milestones"),
-         {QStringLiteral("goal_milestones")},
+         {table::kGoalMilestones},
          [](GoalsReads &r, GoalsAsk &, const PartRows &) -> QCoro::Task<> {
              const MilestonesByGoal ms = co_await ops::allMilestones(AppDb::instance());
              r.milestones = ms.lists;
          }},
         {QStringLiteral("names"),
-         {QStringLiteral("projects"), QStringLiteral("habits")},
+         {table::kProjects, table::kHabits},
          [](GoalsReads &r, GoalsAsk &, const PartRows &) -> QCoro::Task<> {
              AppDb &db = AppDb::instance();
              const QList<Project> projects = co_await ops::projects(db);
@@ -192,8 +193,7 @@ const QList<GoalsPart> &goalsParts()
         // Counted again when the goals, the names it checks or the counted rows change, and on a
         // new day (a habit goal's share of elapsed days).
         {QStringLiteral("progress"),
-         {QStringLiteral("goals"), QStringLiteral("projects"), QStringLiteral("habits"), QStringLiteral("todos"),
-          QStringLiteral("habit_log")},
+         {table::kGoals, table::kProjects, table::kHabits, table::kTodos, table::kHabitLog},
          readProgress,
          [](const GoalsAsk &a) { return QVariant(a.now.date()); }},
     };

@@ -5,6 +5,7 @@
 #include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
+#include "core/tables.h"
 
 namespace vexo {
 
@@ -126,12 +127,11 @@ QCoro::Task<HabitsSnapshotPtr> loadHabitsChanged(std::shared_ptr<HabitsParts> pa
 
 PartedLoader<HabitsSnapshotPtr> habitsLoader()
 {
-    auto parts =
-        std::make_shared<HabitsParts>(QList<HabitsPart>{{QStringLiteral("habits"),
-                                                         {QStringLiteral("habits"), QStringLiteral("habit_log")},
-                                                         readHabits,
-                                                         [](const HabitsAsk &a) { return QVariant(a.today); },
-                                                         QStringLiteral("habit_log")}});
+    auto parts = std::make_shared<HabitsParts>(QList<HabitsPart>{{table::kHabits,
+                                                                  {table::kHabits, table::kHabitLog},
+                                                                  readHabits,
+                                                                  [](const HabitsAsk &a) { return QVariant(a.today); },
+                                                                  table::kHabitLog}});
     return {{parts->tables(), true, [parts](LiveReload::Ticket t) { return loadHabitsChanged(parts, std::move(t)); }},
             parts->declared()};
 }

@@ -6,6 +6,7 @@
 #include "core/count_text.h"
 #include "core/money.h"
 #include "core/ops/collection_ops.h"
+#include "core/tables.h"
 #include "ui/kit/us_locale.h"
 
 #include <QMap>
@@ -183,7 +184,7 @@ bool isWebAddress(const QString &url)
 
 SectionLoader<InventorySnapshot> inventoryLoader()
 {
-    return {{QStringLiteral("inventory")}, false, [](LiveReload::Ticket) { return loadInventorySnapshot(); }};
+    return {{table::kInventory}, false, [](LiveReload::Ticket) { return loadInventorySnapshot(); }};
 }
 
 } // namespace vexo

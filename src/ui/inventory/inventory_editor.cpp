@@ -234,7 +234,8 @@ InventoryEditor::InventoryEditor(std::optional<InventoryItem> item, QWidget *par
         body->addSpacing(8);
         body->addWidget(vDivider());
         body->addSpacing(9);
-        m_files = new AttachmentsPanel(QStringLiteral("inventory"), *m_item->id, QStringLiteral("Receipts & files"));
+        const QString owner = QStringLiteral("inventory"); // lint: not a table (attachment entity type)
+        m_files = new AttachmentsPanel(owner, *m_item->id, QStringLiteral("Receipts & files"));
         body->addWidget(m_files);
     }
 

@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
+#include "core/tables.h"
 
 #include <QDir>
 #include <QFile>
@@ -130,7 +131,7 @@ QCoro::Task<JournalSnapshotPtr> loadJournalSnapshot(QDate today, QDate month)
 
 SectionLoader<JournalSnapshotPtr> journalLoader(std::function<QDate()> month)
 {
-    return {{QStringLiteral("journal")}, true, [month = std::move(month)](LiveReload::Ticket) {
+    return {{table::kJournal}, true, [month = std::move(month)](LiveReload::Ticket) {
                 return loadJournalSnapshot(Clock::current().date(), month());
             }};
 }

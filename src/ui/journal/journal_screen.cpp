@@ -280,7 +280,8 @@ QCoro::Task<> JournalScreen::pickPhoto()
     if (picked.isEmpty())
         co_return;
     try {
-        const QString copy = copyJournalPhoto(picked, AppDb::subDir(QStringLiteral("notes")), journalDayKey(m_day));
+        const QString folder = AppDb::subDir(QStringLiteral("notes")); // lint: not a table (folder)
+        const QString copy = copyJournalPhoto(picked, folder, journalDayKey(m_day));
         m_editor->setPhotoPath(copy);
     } catch (const std::exception &e) {
         showSnack(this, QStringLiteral("Couldn't add the photo: %1").arg(QString::fromUtf8(e.what())));

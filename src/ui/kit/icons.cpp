@@ -101,7 +101,7 @@ const QHash<QString, char32_t> &glyphTable()
         {"hourglass_bottom", 0xEA5C},
         {"hourglass_empty", 0xE88B},
         {"image", 0xE3F4},
-        {"inbox", 0xE156},
+        {"inbox", 0xE156}, // lint: not a table (icon name)
         {"info", 0xE88E},
         {"insert_drive_file", 0xE24D},
         {"insights", 0xF092},
@@ -163,7 +163,7 @@ const QHash<QString, char32_t> &glyphTable()
         {"self_improvement", 0xEA78},
         {"sell", 0xF05B},
         {"send", 0xE163},
-        {"settings", 0xE8B8},
+        {"settings", 0xE8B8}, // lint: not a table (icon name)
         {"settings_backup_restore", 0xE8BA},
         {"shield", 0xE9E0},
         {"shopping_basket", 0xE8CB},

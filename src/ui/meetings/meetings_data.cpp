@@ -2,6 +2,7 @@
 
 #include "core/app_db.h"
 #include "core/ops/project_ops.h"
+#include "core/tables.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,9 +30,9 @@ QCoro::Task<MeetingsLoad> readMeetings(std::optional<qint64> selected)
 
 SectionLoader<MeetingsLoad> meetingsLoader(std::function<std::optional<qint64>()> selected)
 {
-    return {{QStringLiteral("meetings"), QStringLiteral("projects")},
-            false,
-            [selected = std::move(selected)](LiveReload::Ticket) { return readMeetings(selected()); }};
+    return {{table::kMeetings, table::kProjects}, false, [selected = std::move(selected)](LiveReload::Ticket) {
+                return readMeetings(selected());
+            }};
 }
 
 namespace meetings {

@@ -33,8 +33,8 @@ SectionLoader<MeetingsLoad> meetingsLoader(std::function<std::optional<qint64>()
 
 namespace meetings {
 
-inline const QString kFolder = QStringLiteral("meetings");
-inline constexpr int kTitleMax = 60; // UTF-16 code units
+inline const QString kFolder = QStringLiteral("meetings"); // lint: not a table (folder)
+inline constexpr int kTitleMax = 60;                       // UTF-16 code units
 
 // The title a finished transcript gives: up to its first "." or line feed, trimmed, cut to 60
 // characters with "…"; empty when that leaves nothing.

@@ -4,6 +4,7 @@
 #include "core/ops/todo_ops.h"
 #include "core/settings/projects_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 #include "services/error_log.h"
 #include "services/reminder_service.h"
 #include "services/store_stats.h"
@@ -103,7 +104,7 @@ ProjectDetail::ProjectDetail(QWidget *parent) : QWidget(parent)
                            {QString(), QStringLiteral("Could not load the project"),
                             [this](const QString &text) { showProjectSnack(this, text, 4000, true); }});
     // A reminder tick that raised something changes the reminders it shows.
-    m_binding->live()->follow(ReminderService::instance().changes, {QStringLiteral("reminders")});
+    m_binding->live()->follow(ReminderService::instance().changes, {table::kReminders});
     applyMode(false);
 }
 

@@ -8,6 +8,7 @@
 #include "core/ops/reminder_ops.h"
 #include "core/ops/todo_ops.h"
 #include "core/settings/projects_settings.h"
+#include "core/tables.h"
 #include "core/text_lists.h"
 #include "services/store_stats.h"
 
@@ -27,33 +28,33 @@ const QList<PagePart> &pageParts()
 {
     static const auto ofProject = [](const qint64 &projectId) { return QVariant(projectId); };
     static const QList<PagePart> parts = {
-        {QStringLiteral("todos"),
-         {QStringLiteral("todos")},
+        {table::kTodos,
+         {table::kTodos},
          [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
              s.openTodos = co_await ops::openTodos(AppDb::instance(), id);
              s.doneTodos = co_await ops::doneTodosForProject(AppDb::instance(), id);
          },
          ofProject},
-        {QStringLiteral("notes"),
-         {QStringLiteral("notes")},
+        {table::kNotes,
+         {table::kNotes},
          [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
              s.notes = co_await ops::notes(AppDb::instance(), id);
          },
          ofProject},
-        {QStringLiteral("reminders"),
-         {QStringLiteral("reminders")},
+        {table::kReminders,
+         {table::kReminders},
          [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
              s.reminders = co_await ops::reminders(AppDb::instance(), false, id);
          },
          ofProject},
-        {QStringLiteral("builds"),
-         {QStringLiteral("builds")},
+        {table::kBuilds,
+         {table::kBuilds},
          [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
              s.builds = co_await ops::buildsFor(AppDb::instance(), id);
          },
          ofProject},
         {QStringLiteral("files"),
-         {QStringLiteral("project_files")},
+         {table::kProjectFiles},
          [](ProjectPageSnapshot &s, const qint64 &id, const PartRows &) -> QCoro::Task<> {
              s.files = co_await ops::projectFiles(AppDb::instance(), id);
          },

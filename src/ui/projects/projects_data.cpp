@@ -6,6 +6,7 @@
 #include "core/ops/tag_ops.h"
 #include "core/settings/projects_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 #include "ui/kit/kept_pictures.h"
 
 #include <QSet>
@@ -214,10 +215,9 @@ QList<ProjectLink> projectLinks(const Project &p)
 
 SectionLoader<ProjectsSnapshot> projectsLoader(std::function<bool()> withStyle)
 {
-    return {
-        {QStringLiteral("projects"), QStringLiteral("tags"), QStringLiteral("todos"), projects::kCardStyle.change()},
-        false,
-        [withStyle = std::move(withStyle)](LiveReload::Ticket) { return loadProjectsSnapshot(withStyle()); }};
+    return {{table::kProjects, table::kTags, table::kTodos, projects::kCardStyle.change()},
+            false,
+            [withStyle = std::move(withStyle)](LiveReload::Ticket) { return loadProjectsSnapshot(withStyle()); }};
 }
 
 } // namespace vexo

@@ -6,6 +6,7 @@
 #include "core/iso_time.h"
 #include "core/ops/tracking_ops.h"
 #include "core/records/habit_day.h"
+#include "core/tables.h"
 
 #include <QLocale>
 #include <cmath>
@@ -164,9 +165,8 @@ QCoro::Task<WeeklyReviewPtr> loadWeeklyReview(QDateTime now)
 
 SectionLoader<WeeklyReviewPtr> weeklyReviewLoader()
 {
-    return {{QStringLiteral("todos"), QStringLiteral("focus_sessions"), QStringLiteral("habits"),
-             QStringLiteral("habit_log"), QStringLiteral("workout_log"), QStringLiteral("fin_entries"),
-             QStringLiteral("goals"), QStringLiteral("journal")},
+    return {{table::kTodos, table::kFocusSessions, table::kHabits, table::kHabitLog, table::kWorkoutLog,
+             table::kFinEntries, table::kGoals, table::kJournal},
             true,
             [](LiveReload::Ticket) { return loadWeeklyReview(Clock::current()); }};
 }

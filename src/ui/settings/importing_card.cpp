@@ -39,9 +39,11 @@ QString files(int n) { return n == 1 ? QStringLiteral("1 file") : QStringLiteral
 QString markdownImportMessage(const Importers::FolderImport &r)
 {
     QStringList parts;
-    if (r.made > 0)
-        parts << QStringLiteral("Imported ") + countText(r.made, QStringLiteral("note"), QStringLiteral("notes")) +
-                     QLatin1Char('.');
+    if (r.made > 0) {
+        const QString notes =
+            countText(r.made, QStringLiteral("note"), QStringLiteral("notes")); // lint: not a table (plural)
+        parts << QStringLiteral("Imported ") + notes + QLatin1Char('.');
+    }
     if (r.notUtf8 > 0)
         parts << files(r.notUtf8) + QStringLiteral(" skipped: not UTF-8 text.");
     if (r.unreadable > 0)
@@ -109,7 +111,8 @@ QCoro::Task<> ImportingCard::importCsv(bool todos)
                 n = co_await Importers::notesFromCsv(text);
             message = n > 0 ? QStringLiteral("Imported %1 %2.")
                                   .arg(n)
-                                  .arg(todos ? QStringLiteral("to-dos") : QStringLiteral("notes"))
+                                  .arg(todos ? QStringLiteral("to-dos")
+                                             : QStringLiteral("notes")) // lint: not a table (plural word)
                             : kNoColumnMessage;
         } catch (const std::exception &e) {
             message = QStringLiteral("Import failed: ") + QString::fromUtf8(e.what());

@@ -12,6 +12,7 @@
 #include "core/settings/settings_page_settings.h"
 #include "core/settings/shell_settings.h"
 #include "core/settings/sync_settings.h"
+#include "core/tables.h"
 #include "services/backup.h"
 #include "services/credential_store.h"
 #include "services/gcal_service.h"
@@ -130,7 +131,7 @@ SectionLoader<SettingsSnapshot> settingsLoader()
                     lock_settings::kTimeout.change(),
                     dash_settings::kUserName.change(),
                     settings_page::kSectionOrder.change(),
-                    QStringLiteral("templates")};
+                    table::kTemplates};
     for (const QString &service : AiSettings::services())
         own << kAiModel(service).change() << kAiKey(service).change() << kAiBase(service).change();
     for (PortalSection section : allSections())

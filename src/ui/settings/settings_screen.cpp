@@ -52,9 +52,9 @@ const QList<SettingsCardInfo> &settingsCards()
         {"folder_sync", "Sync through a folder", "folder_shared_outlined"},
         {"assistant", "Assistant", "auto_awesome_rounded"},
         {"transcription", "Transcription", "mic_rounded"},
-        {"tags", "Categories & tags", "sell_outlined"},
+        {"tags", "Categories & tags", "sell_outlined"}, // lint: not a table (page)
         {"lock", "Lock the portal", "lock_rounded"},
-        {"templates", "Templates", "dashboard_customize_outlined"},
+        {"templates", "Templates", "dashboard_customize_outlined"}, // lint: not a table (page)
         {"importing", "Importing", "download_rounded"},
         {"gcal", "Google Calendar", "event_rounded"},
         {"flutter", "Flutter SDK", "code_rounded"},
@@ -244,11 +244,11 @@ QWidget *SettingsScreen::makeBody(const QString &key)
         return loaded(m_importing = new ImportingCard(this));
     if (key == QLatin1String("datadir"))
         return loaded(m_dataLocation = new DataLocationCard(this));
-    if (key == QLatin1String("tags"))
+    if (key == QLatin1String("tags")) // lint: not a table (page)
         return loaded(new TagsCard(this));
     if (key == QLatin1String("lock"))
         return loaded(new LockCard(this));
-    if (key == QLatin1String("templates"))
+    if (key == QLatin1String("templates")) // lint: not a table (page)
         return loaded(new TemplatesCard(this));
     if (key == QLatin1String("gcal"))
         return loaded(new GcalCard(this));

@@ -3,6 +3,7 @@
 #include "core/app_db.h"
 #include "core/ops/tag_ops.h"
 #include "core/store_changes.h"
+#include "core/tables.h"
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/kit/section_loader.h"
@@ -103,7 +104,7 @@ TagsCard::TagsCard(SettingsScreen *page) : m_page(page)
     // its snapshot).
     connect(&AppDb::instance().changed, &ObservableInt::valueChanged, this, [this] {
         const QStringList &touched = lastTouchedTables();
-        if (!touched.isEmpty() && touchesTables(touched, {QStringLiteral("tags")}))
+        if (!touched.isEmpty() && touchesTables(touched, {table::kTags}))
             runLogged(reloadTags());
     });
     connect(page, &SettingsScreen::snapshotApplied, this, [this] { apply(m_page->snapshot()); });

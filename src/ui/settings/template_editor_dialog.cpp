@@ -19,9 +19,9 @@ namespace vexo {
 const QList<TemplateKindInfo> &templateKinds()
 {
     static const QList<TemplateKindInfo> kinds = {
-        {"todos", "to-dos (one per line)"},
+        {"todos", "to-dos (one per line)"}, // lint: not a table (template kind)
         {"note", "a note"},
-        {"journal", "today's journal"},
+        {"journal", "today's journal"}, // lint: not a table (template kind)
     };
     return kinds;
 }
@@ -57,10 +57,10 @@ TemplateEditorDialog::TemplateEditorDialog(QWidget *parent, const QVariantMap &r
     m_kind->setObjectName(QStringLiteral("templateKindBox"));
     kindRow->addStretch(1);
     col->addLayout(kindRow);
-    m_chosen = stored.isEmpty() ? QStringLiteral("todos") : stored;
+    m_chosen = stored.isEmpty() ? QStringLiteral("todos") : stored; // lint: not a table (template kind)
     connect(m_kind, &QComboBox::activated, this, [this](int i) {
         const QString k = m_kind->itemData(i).toString();
-        m_chosen = k.isEmpty() ? QStringLiteral("todos") : k;
+        m_chosen = k.isEmpty() ? QStringLiteral("todos") : k; // lint: not a table (template kind)
     });
 
     auto *bodyLabel = vLabel(QStringLiteral("Body"), TextRole::muted);

@@ -14,7 +14,7 @@ QString templateKindIcon(const QString &kind)
 {
     if (kind == QLatin1String("note"))
         return QStringLiteral("sticky_note_2");
-    if (kind == QLatin1String("journal"))
+    if (kind == QLatin1String("journal")) // lint: not a table (template kind)
         return QStringLiteral("menu_book");
     return QStringLiteral("checklist");
 }

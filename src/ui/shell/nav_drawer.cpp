@@ -22,8 +22,9 @@ class DrawerRow : public QWidget {
 public:
     DrawerRow(int index, NavDrawer *drawer, QWidget *parent) : QWidget(parent), m_index(index), m_drawer(drawer)
     {
-        setObjectName(QStringLiteral("drawer_") +
-                      (index == kSettingsIdx ? QStringLiteral("settings") : sectionName(PortalSection(index))));
+        setObjectName(QStringLiteral("drawer_") + (index == kSettingsIdx
+                                                       ? QStringLiteral("settings") // lint: not a table (page name)
+                                                       : sectionName(PortalSection(index))));
         setFixedHeight(44);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);

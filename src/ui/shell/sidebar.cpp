@@ -26,8 +26,9 @@ class NavItem : public QWidget {
 public:
     NavItem(int index, QWidget *parent) : QWidget(parent), m_index(index)
     {
-        setObjectName(QStringLiteral("nav_") +
-                      (index == kSettingsIdx ? QStringLiteral("settings") : sectionName(PortalSection(index))));
+        setObjectName(QStringLiteral("nav_") + (index == kSettingsIdx
+                                                    ? QStringLiteral("settings") // lint: not a table (page name)
+                                                    : sectionName(PortalSection(index))));
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -6,6 +6,7 @@
 #include "core/ops/finance_ops.h"
 #include "core/settings/setting_store.h"
 #include "core/settings/subs_settings.h"
+#include "core/tables.h"
 
 #include <QLocale>
 #include <QSet>
@@ -184,7 +185,7 @@ QString subsYearlyPill(double total) { return Money::round(total) + QStringLiter
 SectionLoader<SubsSnapshot> subscriptionsLoader(std::function<SubsFilter()> filter,
                                                 std::function<std::shared_ptr<const SubsSnapshot>()> shown)
 {
-    return {{QStringLiteral("subscriptions"), subs::kAlertsYearly.change(), subs::kAlertsMonthly.change()},
+    return {{table::kSubscriptions, subs::kAlertsYearly.change(), subs::kAlertsMonthly.change()},
             true, // the renewal band counts days from today
             [filter = std::move(filter), shown = std::move(shown)](LiveReload::Ticket) {
                 return loadSubscriptions(filter ? filter() : SubsFilter{},

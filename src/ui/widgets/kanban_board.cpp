@@ -417,7 +417,8 @@ KanbanBoard::KanbanBoard(QWidget *parent) : QWidget(parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    m_columns << new KanbanColumn(this, QStringLiteral("backlog"), QStringLiteral("BACKLOG"), kInbox, false)
+    const QString backlog = QStringLiteral("backlog"); // lint: not a table (board column)
+    m_columns << new KanbanColumn(this, backlog, QStringLiteral("BACKLOG"), kInbox, false)
               << new KanbanColumn(this, QStringLiteral("progress"), QStringLiteral("IN PROGRESS"), kBolt, false)
               << new KanbanColumn(this, QStringLiteral("done"), QStringLiteral("DONE"), kCheck, true);
     for (KanbanColumn *c : m_columns)
@@ -450,7 +451,8 @@ KanbanColumn *KanbanBoard::column(const QString &key) const
 
 QString KanbanBoard::columnOf(const Todo &t)
 {
-    return t.boardCol == QLatin1String("progress") ? QStringLiteral("progress") : QStringLiteral("backlog");
+    return t.boardCol == QLatin1String("progress") ? QStringLiteral("progress")
+                                                   : QStringLiteral("backlog"); // lint: not a table (board column)
 }
 
 bool KanbanBoard::accepts(const QString &key, const Todo &t)

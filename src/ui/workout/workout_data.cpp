@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "core/ops/workout_ops.h"
 #include "core/settings/workout_settings.h"
+#include "core/tables.h"
 #include "ui/workout/workout_rules.h"
 
 #include <QDir>
@@ -25,9 +26,8 @@ QCoro::Task<WorkoutSnapshot> loadWorkoutSnapshot()
 
 SectionLoader<WorkoutSnapshot> workoutLoader()
 {
-    return {{QStringLiteral("exercises"), QStringLiteral("routine_items"), QStringLiteral("workout_log"),
-             QStringLiteral("exercise_log"), QStringLiteral("set_log"), workout_settings::kPerDay.change(),
-             workout_settings::kRoutineSince.change()},
+    return {{table::kExercises, table::kRoutineItems, table::kWorkoutLog, table::kExerciseLog, table::kSetLog,
+             workout_settings::kPerDay.change(), workout_settings::kRoutineSince.change()},
             true,
             [](LiveReload::Ticket) { return loadWorkoutSnapshot(); }};
 }
@@ -39,7 +39,7 @@ QString copyExercisePicture(const QString &picked, qint64 epochMs)
     const QString name = QFileInfo(picked).fileName();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     const QString ext = dot > 0 ? name.mid(dot) : QString();
-    const QDir dir(AppDb::subDir(QStringLiteral("exercises")));
+    const QDir dir(AppDb::subDir(QStringLiteral("exercises"))); // lint: not a table (folder)
     const QString base = QString::number(epochMs);
     QString dest = dir.filePath(base + ext);
     for (int n = 1; QFileInfo::exists(dest); ++n)

@@ -5,6 +5,7 @@
 #include "core/ops/tag_ops.h"
 #include "core/settings/films_settings.h"
 #include "core/settings/setting_store.h"
+#include "core/tables.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -231,12 +232,12 @@ const QStringList &filmStatuses()
 
 PartedLoader<FilmsSnapshot> filmsLoader(std::function<bool()> first)
 {
-    auto parts = std::make_shared<FilmsParts>(QList<FilmsParts::Part>{
-        {QStringLiteral("titles"),
-         {QStringLiteral("media"), QStringLiteral("tags"), films_settings::kAlertNewSeasons.change()},
-         readFilms,
-         {},
-         QStringLiteral("media")}});
+    auto parts = std::make_shared<FilmsParts>(
+        QList<FilmsParts::Part>{{QStringLiteral("titles"),
+                                 {table::kMedia, table::kTags, films_settings::kAlertNewSeasons.change()},
+                                 readFilms,
+                                 {},
+                                 table::kMedia}});
     return {{parts->tables(),
              false,
              [parts, first = std::move(first)](LiveReload::Ticket t) {

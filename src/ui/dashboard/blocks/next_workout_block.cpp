@@ -44,8 +44,9 @@ void NextWorkoutBlock::rebuild()
     head->addWidget(m_done ? text(QStringLiteral("Done today"), 12, VColor::ok, QFont::DemiBold)
                            : text(QStringLiteral("Today's session"), 12, VColor::muted, QFont::DemiBold));
     head->addStretch();
-    head->addWidget(
-        text(countText(m_rows.size(), QStringLiteral("exercise"), QStringLiteral("exercises")), 11, VColor::faint));
+    const QString count =
+        countText(m_rows.size(), QStringLiteral("exercise"), QStringLiteral("exercises")); // lint: not a table (plural)
+    head->addWidget(text(count, 11, VColor::faint));
     m_col->addLayout(head);
     auto *list = kit::scrollIn(m_col, 3);
     for (const Row &r : m_rows.mid(0, kRowPage)) {
