@@ -9,29 +9,7 @@
 #include "core/table_recording.h"
 #include "dash_seed.h"
 #include "screen_test.h"
-#include "ui/assistant/assistant_data.h"
-#include "ui/backlog/backlog_data.h"
-#include "ui/backlog/books_data.h"
-#include "ui/backlog/films/films_data.h"
-#include "ui/cooking/cooking_data.h"
-#include "ui/dashboard/dash_data.h"
-#include "ui/events/events_loader.h"
-#include "ui/finances/finances_data.h"
-#include "ui/focus/focus_data.h"
-#include "ui/gaming/gaming_data.h"
-#include "ui/goals/goals_data.h"
-#include "ui/habits/habits_data.h"
-#include "ui/inventory/inventory_data.h"
-#include "ui/journal/journal_data.h"
-#include "ui/kit/parted_loader.h"
-#include "ui/kit/screen_binding.h"
-#include "ui/meetings/meetings_data.h"
-#include "ui/projects/project_page_data.h"
-#include "ui/projects/projects_data.h"
-#include "ui/reviews/review_data.h"
-#include "ui/settings/settings_data.h"
-#include "ui/subscriptions/subs_data.h"
-#include "ui/workout/workout_data.h"
+#include "ui/kit/loader_registration.h"
 
 #include <QTest>
 #include <QWidget>
@@ -51,8 +29,8 @@ struct Recorded {
     QString failure;
 };
 
-// A loader bound as its screen binds it, on a plain widget, whose loads the test starts and
-// records one at a time.
+// A registered loader made alone and bound as its screen binds it, on a plain widget, whose loads
+// the test starts and records one at a time.
 struct Bound {
     QStringList declared;
     QStringList ownState;
@@ -61,26 +39,10 @@ struct Bound {
     ScreenBinding *binding = nullptr;
     bool finished = false;
 
-    // `seen` gets each applied snapshot (a loader that reads less after a write is handed the
-    // last one by its screen).
-    template <typename S>
-    explicit Bound(SectionLoader<S> loader, std::function<void(const S &)> seen = {})
-        : declared(loader.reads), ownState(loader.ownState)
+    explicit Bound(const AloneLoader &loader) : declared(loader.reads), ownState(loader.ownState), parts(loader.parts)
     {
-        binding = bindScreen(screen.get(), std::move(loader),
-                             [seen](S s) {
-                                 if (seen)
-                                     seen(s);
-                             },
-                             {QString(), QString(), [](const QString &) {}});
+        binding = loader.bind(screen.get());
         QObject::connect(binding, &ScreenBinding::loadFinished, [this] { finished = true; });
-    }
-    // A loader made of parts, with the tables of each.
-    template <typename S>
-    explicit Bound(PartedLoader<S> loader, std::function<void(const S &)> seen = {})
-        : Bound(static_cast<SectionLoader<S>>(loader), std::move(seen))
-    {
-        parts = loader.parts;
     }
 
     // Records the load that `start` sets off.
@@ -112,8 +74,8 @@ bool reloadsFor(const QString &table, const QStringList &declared)
 }
 
 struct LoaderCase {
-    const char *name;
-    std::function<std::unique_ptr<Bound>()> bind;
+    std::string name;
+    const LoaderRegistration *registration;
 };
 
 void PrintTo(const LoaderCase &c, std::ostream *os) { *os << c.name; }
@@ -126,58 +88,25 @@ std::optional<qint64> firstId(const char *table)
     });
 }
 
-const QList<LoaderCase> &loaderCases()
+// Every loader a screen binds: each screen's .cpp registers its own (ui/kit/loader_registration.h),
+// and gtest asks for the cases once main has begun, when every file's registration is made.
+std::vector<LoaderCase> loaderCases()
 {
-    static const QList<LoaderCase> cases{
-        {"dashboard",
-         [] {
-             // As the screen: the last pass is the base, so a write reads only the parts it touched.
-             auto last = std::make_shared<std::shared_ptr<const DashSnapshot>>();
-             return std::make_unique<Bound>(
-                 dashLoader([last] {
-                     return DashAsk{QStringLiteral("manual"), !*last, kTodoPage, *last};
-                 }),
-                 std::function<void(const DashLoad &)>([last](const DashLoad &l) { *last = l.snapshot; }));
-         }},
-        {"assistant", [] { return std::make_unique<Bound>(assistantLoader()); }},
-        {"backlog", [] { return std::make_unique<Bound>(backlogLoader()); }},
-        {"books", [] { return std::make_unique<Bound>(booksLoader()); }},
-        {"films",
-         [] {
-             auto first = std::make_shared<bool>(true);
-             return std::make_unique<Bound>(filmsLoader([first] { return std::exchange(*first, false); }));
-         }},
-        {"cooking", [] { return std::make_unique<Bound>(cookingLoader()); }},
-        {"events",
-         [] {
-             auto first = std::make_shared<bool>(true);
-             return std::make_unique<Bound>(eventsLoader([] { return Clock::current().date(); },
-                                                         [first] { return std::exchange(*first, false); }));
-         }},
-        {"finances", [] { return std::make_unique<Bound>(financesLoader([] { return Clock::current().date(); })); }},
-        {"focus", [] { return std::make_unique<Bound>(focusLoader()); }},
-        {"gaming", [] { return std::make_unique<Bound>(gamingLoader([] { return true; })); }},
-        {"goals", [] { return std::make_unique<Bound>(goalsLoader()); }},
-        {"habits", [] { return std::make_unique<Bound>(habitsLoader()); }},
-        {"inventory", [] { return std::make_unique<Bound>(inventoryLoader()); }},
-        {"journal", [] { return std::make_unique<Bound>(journalLoader([] { return Clock::current().date(); })); }},
-        {"meetings",
-         [] {
-             const std::optional<qint64> meeting = firstId("meetings");
-             return std::make_unique<Bound>(meetingsLoader([meeting] { return meeting; }));
-         }},
-        {"projects", [] { return std::make_unique<Bound>(projectsLoader([] { return true; })); }},
-        {"project_page",
-         [] {
-             const std::optional<qint64> project = firstId("projects");
-             return std::make_unique<Bound>(projectPageLoader([project] { return project; }));
-         }},
-        {"reviews", [] { return std::make_unique<Bound>(weeklyReviewLoader()); }},
-        {"settings", [] { return std::make_unique<Bound>(settingsLoader()); }},
-        {"subscriptions", [] { return std::make_unique<Bound>(subscriptionsLoader()); }},
-        {"workout", [] { return std::make_unique<Bound>(workoutLoader()); }},
-    };
+    std::vector<LoaderCase> cases;
+    for (const LoaderRegistration *r : LoaderRegistration::all())
+        cases.push_back({r->section(), r});
+    std::sort(cases.begin(), cases.end(), [](const LoaderCase &a, const LoaderCase &b) { return a.name < b.name; });
     return cases;
+}
+
+// The loader of the case made alone, on today and the first row of a table the screen shows;
+// none (and a failure) when its registration gives no way to make it so.
+std::optional<AloneLoader> madeAlone(const LoaderCase &c)
+{
+    std::optional<AloneLoader> made = c.registration->alone({Clock::current().date(), &firstId});
+    if (!made)
+        ADD_FAILURE() << c.name << " is registered with no way to make its loader alone: give it one";
+    return made;
 }
 
 // The dashboard's week and, beside it, a row in each table the dashboard does not show.
@@ -218,7 +147,9 @@ class LoaderTables : public test::ScreenTest, public ::testing::WithParamInterfa
 TEST_P(LoaderTables, ListsEveryTableItsLoadReads)
 {
     seedEverySection();
-    const std::unique_ptr<Bound> b = GetParam().bind();
+    const std::optional<AloneLoader> made = madeAlone(GetParam());
+    ASSERT_TRUE(made);
+    const auto b = std::make_unique<Bound>(*made);
     const Recorded r = b->first();
     EXPECT_EQ(r.failure, QString());
     EXPECT_FALSE(r.read.isEmpty()) << "the load read nothing: the recording saw none of it";
@@ -240,7 +171,8 @@ TEST_P(LoaderTables, ListsEveryTableItsLoadReads)
             writtenElsewhere << table;
     EXPECT_EQ(writtenElsewhere.join(u' ').toStdString(), "");
     if (!r.written.isEmpty())
-        std::printf("[ info ] %s writes while it loads: %s\n", GetParam().name, qPrintable(r.written.join(u' ')));
+        std::printf("[ info ] %s writes while it loads: %s\n", GetParam().name.c_str(),
+                    qPrintable(r.written.join(u' ')));
     // and writes it once: a load whose own write reloads it must come to rest.
     const Recorded again = b->load([&] { b->binding->reloadNow(); });
     EXPECT_EQ(again.written.join(u' ').toStdString(), "");
@@ -252,7 +184,7 @@ TEST_P(LoaderTables, ListsEveryTableItsLoadReads)
             std::none_of(r.read.cbegin(), r.read.cend(), [&](const QString &t) { return touchesTables({t}, {table}); }))
             unread << table;
     if (!unread.isEmpty())
-        std::printf("[ info ] %s lists tables this load did not read: %s\n", GetParam().name,
+        std::printf("[ info ] %s lists tables this load did not read: %s\n", GetParam().name.c_str(),
                     qPrintable(unread.join(u' ')));
 }
 
@@ -263,7 +195,9 @@ TEST_P(LoaderTables, ListsEveryTableItsLoadReads)
 TEST_P(LoaderTables, AWriteToATableItReadsLoadsItAgainAndAnUnrelatedWriteLoadsNothing)
 {
     seedEverySection();
-    const std::unique_ptr<Bound> b = GetParam().bind();
+    const std::optional<AloneLoader> made = madeAlone(GetParam());
+    ASSERT_TRUE(made);
+    const auto b = std::make_unique<Bound>(*made);
     b->first();
     const Recorded full = b->load([&] { b->binding->reloadNow(); });
     for (const QString &table : full.read) {
@@ -288,10 +222,12 @@ TEST_P(LoaderTables, AWriteToATableItReadsLoadsItAgainAndAnUnrelatedWriteLoadsNo
 // read again that the write did not touch).
 TEST_P(LoaderTables, EachPartListsTheTablesItsOwnReadsRead)
 {
-    if (GetParam().bind()->parts.isEmpty())
-        return; // one load of everything: held to its list above
     seedEverySection();
-    const std::unique_ptr<Bound> b = GetParam().bind();
+    const std::optional<AloneLoader> made = madeAlone(GetParam());
+    ASSERT_TRUE(made);
+    if (made->parts.isEmpty())
+        return; // one load of everything: held to its list above
+    const auto b = std::make_unique<Bound>(*made);
     b->first();
     for (const SectionPart &part : b->parts) {
         for (const QString &table : part.tables) {
@@ -313,4 +249,4 @@ TEST_P(LoaderTables, EachPartListsTheTablesItsOwnReadsRead)
 }
 
 INSTANTIATE_TEST_SUITE_P(EverySection, LoaderTables, ::testing::ValuesIn(loaderCases()),
-                         [](const ::testing::TestParamInfo<LoaderCase> &info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<LoaderCase> &info) { return info.param.name; });

@@ -8,6 +8,7 @@
 #include "support/change_notices.h"
 #include "ui/dashboard/dash_data.h"
 #include "ui/finances/finances_data.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 
 #include <QDateTime>
@@ -22,6 +23,8 @@ namespace {
 
 QCoro::Task<int> value(int v) { co_return v; }
 
+SectionLoader<int> passThrough(SectionLoader<int> loader) { return loader; }
+
 // A shown screen bound to the tables a section's loader declares; the test counts its loads.
 struct Counted {
     QWidget screen;
@@ -30,7 +33,9 @@ struct Counted {
     explicit Counted(QStringList reads)
     {
         SectionLoader<int> loader{std::move(reads), false, [this](LiveReload::Ticket) { return value(++loads); }};
-        bindScreen(&screen, loader, [](int) {}, {QString(), QString(), [](const QString &) {}});
+        // Registered only while it binds: the loader test never meets it.
+        const LoaderRegistrationOf registration("counted", &passThrough);
+        bindScreen(&screen, registration.make(loader), [](int) {}, {QString(), QString(), [](const QString &) {}});
         screen.show();
     }
 };

@@ -3,6 +3,7 @@
 #include "core/store_changes.h"
 #include "screen_test.h"
 #include "ui/kit/day_watch.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 
 #include <QTest>
@@ -12,6 +13,8 @@ using namespace vexo;
 using test::waitFor;
 
 namespace {
+
+SectionLoader<int> passThrough(SectionLoader<int> loader) { return loader; }
 
 // A screen bound to a loader of the table "alpha" whose answers the test hands out.
 struct Bound {
@@ -28,7 +31,9 @@ struct Bound {
                                       ++calls;
                                       return answer(std::move(t));
                                   }};
-        binding = bindScreen(&screen, loader, [this](int v) { shown << v; },
+        // Registered only while it binds: the loader test never meets it.
+        const LoaderRegistrationOf registration("alpha", &passThrough);
+        binding = bindScreen(&screen, registration.make(loader), [this](int v) { shown << v; },
                              {QStringLiteral("Loading…"), QStringLiteral("Couldn't read alpha"),
                               [this](const QString &text) { states << text; }});
     }

@@ -11,6 +11,7 @@
 #include "ui/assistant/review_card.h"
 #include "ui/assistant/transcript_model.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/spinner.h"
@@ -34,6 +35,8 @@
 namespace vexo {
 
 namespace {
+
+const LoaderRegistrationOf kAssistant("assistant", &assistantLoader);
 
 QStringList systemPicker(QWidget *parent)
 {
@@ -96,7 +99,7 @@ AssistantScreen::AssistantScreen(QWidget *parent) : QWidget(parent), m_state(new
     connect(&assistantPrefill(), &ObservableValue::valueChanged, this, [this] { takePrefill(); });
     onTheme(this, [this] { refresh(); });
     refresh();
-    m_binding = bindScreen(this, assistantLoader(), [this](AssistantLoad l) { m_state->apply(std::move(l)); },
+    m_binding = bindScreen(this, kAssistant.make(), [this](AssistantLoad l) { m_state->apply(std::move(l)); },
                            {QString(), QStringLiteral("Couldn't read your chats"),
                             [this](const QString &text) { showSnack(this, text); }});
     connect(m_binding, &ScreenBinding::loadFinished, m_state, &AssistantState::firstLoadEnded);

@@ -12,6 +12,7 @@
 #include "ui/backlog/poster_grid.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/menu_button.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/screen_binding.h"
@@ -40,6 +41,9 @@
 namespace vexo {
 
 namespace {
+
+const LoaderRegistrationOf kBacklog("backlog", &backlogLoader);
+
 const char *const kDropNames[4] = {"Platform", "Launcher", "Year finished", "Genre"};
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
@@ -185,7 +189,7 @@ BacklogScreen::BacklogScreen(QWidget *parent) : QWidget(parent)
     });
     refreshBody();
     runLogged(restore());
-    m_binding = bindScreen(this, backlogLoader(), [this](BacklogSnapshot s) { apply(std::move(s)); },
+    m_binding = bindScreen(this, kBacklog.make(), [this](BacklogSnapshot s) { apply(std::move(s)); },
                            {QStringLiteral("Loading your backlog\u2026"), QStringLiteral("Could not load your backlog"),
                             [this](const QString &text) {
                                 m_state->setText(text);

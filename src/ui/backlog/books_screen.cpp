@@ -10,6 +10,7 @@
 #include "ui/backlog/book_grid.h"
 #include "ui/backlog/poster_grid.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/filter_chip.h"
@@ -31,6 +32,9 @@
 namespace vexo {
 
 namespace {
+
+const LoaderRegistrationOf kBooks("books", &booksLoader);
+
 const QColor kFormBlue(0xFF4EA7E7);
 
 QWidget *flowHost(FlowLayout *&flow)
@@ -120,7 +124,7 @@ BooksScreen::BooksScreen(QWidget *parent) : QWidget(parent)
     });
     applyMode();
     refresh();
-    m_binding = bindScreen(this, booksLoader(), [this](BooksSnapshotPtr s) { apply(std::move(s)); },
+    m_binding = bindScreen(this, kBooks.make(), [this](BooksSnapshotPtr s) { apply(std::move(s)); },
                            {QStringLiteral("Loading your books\u2026"), QStringLiteral("Could not load your books"),
                             [this](const QString &text) {
                                 m_state->setText(text);

@@ -15,6 +15,7 @@
 #include "ui/cooking/shopping_dialog.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/segmented_control.h"
 #include "ui/kit/theme.h"
@@ -41,6 +42,12 @@
 #include <QVBoxLayout>
 
 namespace vexo {
+
+namespace {
+
+const LoaderRegistrationOf kCooking("cooking", &cookingLoader);
+
+} // namespace
 
 CookingScreen::CookingScreen(QWidget *parent) : QWidget(parent)
 {
@@ -141,7 +148,7 @@ CookingScreen::CookingScreen(QWidget *parent) : QWidget(parent)
     rebuildChips();
     refresh();
     connect(&themeRev(), &ObservableInt::valueChanged, this, [this] { m_grid->viewport()->update(); });
-    m_binding = bindScreen(this, cookingLoader(), [this](CookingSnapshot s) { apply(std::move(s)); },
+    m_binding = bindScreen(this, kCooking.make(), [this](CookingSnapshot s) { apply(std::move(s)); },
                            {QStringLiteral("Loading recipes\u2026"), QStringLiteral("Could not load the recipes"),
                             [this](const QString &text) { m_state->setText(text); }});
 }

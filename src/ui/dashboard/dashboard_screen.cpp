@@ -36,6 +36,7 @@
 #include "ui/dashboard/dash_grid.h"
 #include "ui/dashboard/dash_rules.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/us_locale.h"
 #include "ui/widgets/narrow_window.h"
@@ -49,6 +50,37 @@
 #include <QVBoxLayout>
 
 namespace vexo {
+
+namespace {
+
+// A load that keeps what it read as the next one's base, as the screen keeps what it applies.
+QCoro::Task<DashLoad> loadKeepingBase(std::shared_ptr<std::shared_ptr<const DashSnapshot>> base,
+                                      std::function<QCoro::Task<DashLoad>(LiveReload::Ticket)> load,
+                                      LiveReload::Ticket ticket)
+{
+    auto job = load(std::move(ticket));
+    DashLoad read = co_await std::move(job);
+    *base = read.snapshot;
+    co_return read;
+}
+
+// Alone, it asks as the screen does: the first pass reads everything and the stored settings,
+// later ones only the parts that writes touched.
+PartedLoader<DashLoad> dashLoaderAlone(const LoaderAlone &)
+{
+    auto base = std::make_shared<std::shared_ptr<const DashSnapshot>>();
+    PartedLoader<DashLoad> loader = dashLoader([base] {
+        return DashAsk{QStringLiteral("manual"), !*base, kTodoPage, *base};
+    });
+    loader.load = [base, load = std::move(loader.load)](LiveReload::Ticket t) {
+        return loadKeepingBase(base, load, std::move(t));
+    };
+    return loader;
+}
+
+const LoaderRegistrationOf kDashboard("dashboard", &dashLoader, &dashLoaderAlone);
+
+} // namespace
 
 DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(defaultDashLayout())
 {
@@ -98,7 +130,7 @@ DashboardScreen::DashboardScreen(QWidget *parent) : QWidget(parent), m_layout(de
             apply(m_snapshot, DashMoney);
     });
 
-    m_binding = bindScreen(this, dashLoader([this] { return ask(); }),
+    m_binding = bindScreen(this, kDashboard.make([this] { return ask(); }),
                            [this](DashLoad l) { apply(std::move(l.snapshot), l.parts); },
                            {QString(), QStringLiteral("Couldn't read the dashboard"),
                             [this](const QString &text) { showSnack(this, text); }});

@@ -15,6 +15,7 @@
 #include "ui/events/events_list.h"
 #include "ui/events/events_loader.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/plain_label.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/section_loader.h"
@@ -39,6 +40,11 @@ namespace vexo {
 using namespace cal;
 
 namespace {
+
+// Alone, it shows today's month and reads its settings on its first load only.
+const LoaderRegistrationOf kEvents("events", &eventsLoader, [](const LoaderAlone &a) {
+    return eventsLoader([day = a.today] { return day; }, firstLoadOnly());
+});
 
 QLabel *pill()
 {
@@ -218,7 +224,7 @@ EventsScreen::EventsScreen(QWidget *parent) : QWidget(parent), m_state(Clock::cu
     });
     onTheme(this, [this] { refresh(); });
 
-    m_binding = bindScreen(this, eventsLoader([this] { return m_state.month; }, [this] { return !m_settingsRead; }),
+    m_binding = bindScreen(this, kEvents.make([this] { return m_state.month; }, [this] { return !m_settingsRead; }),
                            [this](EventsLoad l) { applyLoad(std::move(l)); },
                            {QString(), QStringLiteral("Couldn't read your calendar"),
                             [this](const QString &text) { showSnack(this, text); }});

@@ -24,6 +24,7 @@
 #include "ui/finances/stats_row.h"
 #include "ui/finances/trend_chart.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/menu_button.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/tone_color.h"
@@ -54,6 +55,12 @@
 namespace vexo {
 
 namespace {
+
+// Alone, it shows today's month.
+const LoaderRegistrationOf kFinances("finances", &financesLoader, [](const LoaderAlone &a) {
+    return financesLoader([day = a.today] { return day; });
+});
+
 const QLocale &english()
 {
     static const QLocale l(QLocale::English);
@@ -146,7 +153,7 @@ FinancesScreen::FinancesScreen(QWidget *parent) : QWidget(parent)
     rebuildTop();
     showBody();
     m_binding = bindScreen(
-        this, financesLoader([this] { return m_month; }), [this](FinSnapshot s) { apply(std::move(s)); },
+        this, kFinances.make([this] { return m_month; }), [this](FinSnapshot s) { apply(std::move(s)); },
         {QStringLiteral("Loading\u2026"), QStringLiteral("Finances could not be loaded"), [this](const QString &text) {
              m_loading->setText(text);
              showBody();

@@ -9,6 +9,7 @@
 #include "ui/focus/focus_stats.h"
 #include "ui/focus/focus_timer_card.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/widgets/narrow_window.h"
@@ -27,6 +28,8 @@
 namespace vexo {
 
 namespace {
+
+const LoaderRegistrationOf kFocus("focus", &focusLoader);
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
@@ -79,7 +82,7 @@ FocusScreen::FocusScreen(QWidget *parent, FocusService *service)
 
     m_narrow = !vMobile(this);
     relayout();
-    m_binding = bindScreen(this, focusLoader(), [this](FocusSnapshotPtr s) { apply(std::move(s)); },
+    m_binding = bindScreen(this, kFocus.make(), [this](FocusSnapshotPtr s) { apply(std::move(s)); },
                            {QStringLiteral("Loading your sessions…"), QStringLiteral("Couldn't read your sessions"),
                             [this](const QString &text) {
                                 m_status->setText(text);

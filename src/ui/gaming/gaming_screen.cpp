@@ -18,6 +18,7 @@
 #include "ui/gaming/scan_dirs_dialog.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/segmented_control.h"
@@ -46,6 +47,11 @@
 namespace vexo {
 
 namespace {
+
+// Alone, it reads the cover size on every load.
+const LoaderRegistrationOf kGaming("gaming", &gamingLoader,
+                                   [](const LoaderAlone &) { return gamingLoader([] { return true; }); });
+
 const QString &kTable = table::kLaunchers;
 
 QString errorText(const std::exception &e) { return QString::fromUtf8(e.what()); }
@@ -171,7 +177,7 @@ GamingScreen::GamingScreen(QWidget *parent) : QWidget(parent)
 
     m_switch->setValue(m_size);
     m_grid->setMaxTileWidth(coverMaxWidth(m_size));
-    m_binding = bindScreen(this, gamingLoader([this] { return !m_sizeRead; }),
+    m_binding = bindScreen(this, kGaming.make([this] { return !m_sizeRead; }),
                            [this](GamingSnapshot s) { apply(std::move(s)); },
                            {QStringLiteral("Loading your games\u2026"), QStringLiteral("Could not load your games"),
                             [this](const QString &text) { m_state->setText(text); }});

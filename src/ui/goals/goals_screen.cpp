@@ -9,6 +9,7 @@
 #include "ui/goals/goal_dialog.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/section_loader.h"
@@ -34,6 +35,12 @@
 #include <QVBoxLayout>
 
 namespace vexo {
+
+namespace {
+
+const LoaderRegistrationOf kGoals("goals", &goalsLoader);
+
+} // namespace
 
 GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
 {
@@ -95,7 +102,7 @@ GoalsScreen::GoalsScreen(QWidget *parent) : QWidget(parent)
     col->addWidget(m_body, 1);
     showReviews(false);
     setShowClosed(false);
-    m_binding = bindScreen(this, goalsLoader(), [this](GoalsSnapshotPtr s) { apply(std::move(s)); },
+    m_binding = bindScreen(this, kGoals.make(), [this](GoalsSnapshotPtr s) { apply(std::move(s)); },
                            {QStringLiteral("Loading your goals…"), QStringLiteral("Couldn't read your goals"),
                             [this](const QString &text) {
                                 m_status->setText(text);

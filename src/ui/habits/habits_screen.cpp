@@ -9,6 +9,7 @@
 #include "ui/habits/habit_dialog.h"
 #include "ui/habits/habit_list.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/widgets/css_font.h"
 #include "ui/widgets/narrow_window.h"
@@ -26,6 +27,12 @@
 #include <QVBoxLayout>
 
 namespace vexo {
+
+namespace {
+
+const LoaderRegistrationOf kHabits("habits", &habitsLoader);
+
+} // namespace
 
 HabitsScreen::HabitsScreen(QWidget *parent) : QWidget(parent)
 {
@@ -83,7 +90,7 @@ HabitsScreen::HabitsScreen(QWidget *parent) : QWidget(parent)
 
     relayoutForWidth();
     m_binding = bindScreen(
-        this, habitsLoader(), [this](HabitsSnapshotPtr s) { apply(std::move(s)); },
+        this, kHabits.make(), [this](HabitsSnapshotPtr s) { apply(std::move(s)); },
         {QStringLiteral("Loading habits…"), QStringLiteral("Couldn't read your habits"), [this](const QString &text) {
              m_status->setText(text);
              m_body->setCurrentWidget(m_status);

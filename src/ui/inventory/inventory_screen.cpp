@@ -8,6 +8,7 @@
 #include "ui/inventory/inventory_grid.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/theme.h"
 #include "ui/widgets/filter_chip.h"
@@ -35,6 +36,9 @@
 namespace vexo {
 
 namespace {
+
+const LoaderRegistrationOf kInventory("inventory", &inventoryLoader);
+
 const QColor kWishBlue(0xFF4EA7E7);
 
 QLineEdit *makeSearchField(const QString &hint, int height)
@@ -149,7 +153,7 @@ InventoryScreen::InventoryScreen(QWidget *parent) : QWidget(parent)
         update();
     });
     m_binding =
-        bindScreen(this, inventoryLoader(), [this](InventorySnapshot s) { apply(std::move(s)); },
+        bindScreen(this, kInventory.make(), [this](InventorySnapshot s) { apply(std::move(s)); },
                    {QStringLiteral("Loading the inventory\u2026"), QStringLiteral("Could not load the inventory"),
                     [this](const QString &text) { m_state->setText(text); }});
 }

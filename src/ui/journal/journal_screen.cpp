@@ -10,6 +10,7 @@
 #include "ui/journal/journal_month.h"
 #include "ui/kit/day_watch.h"
 #include "ui/kit/exit_steps.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/picker_owner.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
@@ -33,6 +34,11 @@
 namespace vexo {
 
 namespace {
+
+// Alone, it shows today's month.
+const LoaderRegistrationOf kJournal("journal", &journalLoader, [](const LoaderAlone &a) {
+    return journalLoader([day = a.today] { return day; });
+});
 
 QWidget *statTile(const QString &caption, QLabel *&value)
 {
@@ -139,7 +145,7 @@ JournalScreen::JournalScreen(QWidget *parent) : QWidget(parent)
     m_narrow = !vMobile(this); // forces the first layout
     relayout();
     refresh();
-    m_binding = bindScreen(this, journalLoader([this] { return m_shownMonth; }),
+    m_binding = bindScreen(this, kJournal.make([this] { return m_shownMonth; }),
                            [this](JournalSnapshotPtr s) { apply(std::move(s)); },
                            {QStringLiteral("Loading your journal…"), QStringLiteral("Couldn't read your journal"),
                             [this](const QString &text) {

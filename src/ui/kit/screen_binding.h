@@ -3,7 +3,7 @@
 // each load, hands the snapshot to the screen only when that load is still the newest and the
 // screen still exists, and puts the loading and failed states on screen while nothing was shown:
 //
-//   m_binding = bindScreen(this, goalsLoader(), [this](GoalsSnapshotPtr s) { apply(std::move(s)); },
+//   m_binding = bindScreen(this, kGoals.make(), [this](GoalsSnapshotPtr s) { apply(std::move(s)); },
 //                          {QStringLiteral("Loading your goals…"), QStringLiteral("Couldn't read your goals"),
 //                           [this](const QString &text) { showStatus(text); }});
 //
@@ -95,14 +95,15 @@ QCoro::Task<> runBoundLoad(QPointer<ScreenBinding> binding, LiveReload::Ticket t
         binding->shownNow();
 }
 
-// Binds `screen` to `loader`: the binding is the screen's child, and `apply` gets each snapshot.
+// Binds `screen` to `loader`, which its registration made (ui/kit/loader_registration.h): the
+// binding is the screen's child, and `apply` gets each snapshot.
 template <typename Snapshot>
-ScreenBinding *bindScreen(QWidget *screen, SectionLoader<Snapshot> loader,
+ScreenBinding *bindScreen(QWidget *screen, RegisteredLoader<Snapshot> loader,
                           std::type_identity_t<std::function<void(Snapshot)>> apply, ScreenBinding::States states)
 {
-    auto *binding = new ScreenBinding(screen, loader.reads, loader.showsToday, std::move(states));
+    auto *binding = new ScreenBinding(screen, loader.loader().reads, loader.loader().showsToday, std::move(states));
     QPointer<ScreenBinding> guard(binding);
-    binding->setStarter([guard, load = std::move(loader.load), apply = std::move(apply)](LiveReload::Ticket t) {
+    binding->setStarter([guard, load = std::move(loader.load()), apply = std::move(apply)](LiveReload::Ticket t) {
         if (guard->mayStart())
             runLogged(runBoundLoad<Snapshot>(guard, std::move(t), load, apply));
     });

@@ -37,6 +37,25 @@ struct SectionLoader {
     QStringList ownState = {};
 };
 
+template <typename Loader, typename... Inputs>
+class LoaderRegistrationOf;
+
+// A loader its section's registration made (ui/kit/loader_registration.h): the only kind a screen
+// binds, so that every bound loader is on the list the loader test runs.
+template <typename Snapshot>
+class RegisteredLoader {
+public:
+    const SectionLoader<Snapshot> &loader() const { return m_loader; }
+    // The load, which a screen may wrap; what it lists stays the registration's.
+    std::function<QCoro::Task<Snapshot>(LiveReload::Ticket)> &load() { return m_loader.load; }
+
+private:
+    template <typename Loader, typename... Inputs>
+    friend class LoaderRegistrationOf;
+    explicit RegisteredLoader(SectionLoader<Snapshot> loader) : m_loader(std::move(loader)) {}
+    SectionLoader<Snapshot> m_loader;
+};
+
 // Runs `work` on the thread pool and answers its result: a loader's arithmetic over many rows
 // (sorting, streaks) stays off the interface thread as its reads stay on the store's worker.
 template <typename F>

@@ -3,6 +3,7 @@
 #include "core/count_text.h"
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/vexo_modal.h"
 #include "ui/meetings/meeting_detail.h"
@@ -23,6 +24,15 @@
 #include <QVBoxLayout>
 
 namespace vexo {
+
+namespace {
+
+// Alone, it shows the meeting it is given.
+const LoaderRegistrationOf kMeetings("meetings", &meetingsLoader, [](const LoaderAlone &a) {
+    return meetingsLoader([meeting = a.shownRow("meetings")] { return meeting; });
+});
+
+} // namespace
 
 MeetingsScreen::MeetingsScreen(QWidget *parent) : MeetingsScreen(makeMicRecorder(), parent) {}
 
@@ -88,7 +98,7 @@ MeetingsScreen::MeetingsScreen(std::unique_ptr<AudioRecorder> recorder, QWidget 
             runLogged(m_state->transcribe(row->meeting));
     });
 
-    m_binding = bindScreen(this, meetingsLoader([this] { return m_state->selectedId(); }),
+    m_binding = bindScreen(this, kMeetings.make([this] { return m_state->selectedId(); }),
                            [this](MeetingsLoad l) { m_state->applyLoad(std::move(l)); },
                            {QString(), QStringLiteral("Could not read the meetings"),
                             [this](const QString &) { m_state->loadFailed(m_binding->failure()); }});

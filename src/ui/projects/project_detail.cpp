@@ -9,6 +9,7 @@
 #include "services/reminder_service.h"
 #include "services/store_stats.h"
 #include "ui/editors/todo_dialog.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
@@ -33,6 +34,15 @@
 #include <QVBoxLayout>
 
 namespace vexo {
+
+namespace {
+
+// Alone, it shows the project it is given.
+const LoaderRegistrationOf kProjectPage("project_page", &projectPageLoader, [](const LoaderAlone &a) {
+    return projectPageLoader([project = a.shownRow("projects")] { return project; });
+});
+
+} // namespace
 
 ProjectDetail::ProjectDetail(QWidget *parent) : QWidget(parent)
 {
@@ -88,9 +98,9 @@ ProjectDetail::ProjectDetail(QWidget *parent) : QWidget(parent)
     connect(m_header, &ProjectHeaderCard::linkRequested, this, &ProjectDetail::linkRequested);
     connect(m_header, &ProjectHeaderCard::refreshRequested, this, [this] { runLogged(refreshStats()); });
 
-    SectionLoader<ProjectPageSnapshot> loader = projectPageLoader([this] { return m_project.id; });
+    RegisteredLoader<ProjectPageSnapshot> loader = kProjectPage.make([this] { return m_project.id; });
     // The store figures come on their own: a slow store page never holds the lists back.
-    loader.load = [this, lists = std::move(loader.load)](LiveReload::Ticket t) {
+    loader.load() = [this, lists = std::move(loader.load())](LiveReload::Ticket t) {
         if (m_project.id && t.touches({projects::kStoreStats(*m_project.id).change()}))
             runLogged(fetchStats(m_project));
         return lists(std::move(t));

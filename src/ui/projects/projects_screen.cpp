@@ -7,6 +7,7 @@
 #include "services/error_log.h"
 #include "services/project_runner.h"
 #include "ui/kit/clear_layout.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/theme.h"
@@ -37,6 +38,14 @@
 #include <utility>
 
 namespace vexo {
+
+namespace {
+
+// Alone, it reads the grid's style on every load.
+const LoaderRegistrationOf kProjects("projects", &projectsLoader,
+                                     [](const LoaderAlone &) { return projectsLoader([] { return true; }); });
+
+} // namespace
 
 void showProjectSnack(QWidget *anchor, const QString &text, int ms, bool error)
 {
@@ -164,7 +173,7 @@ ProjectsScreen::ProjectsScreen(QWidget *parent) : QWidget(parent)
         update();
     });
 
-    m_binding = bindScreen(this, projectsLoader([this] { return !m_styleRead; }),
+    m_binding = bindScreen(this, kProjects.make([this] { return !m_styleRead; }),
                            [this](ProjectsSnapshot s) { apply(std::move(s)); },
                            {QStringLiteral("Loading projects\u2026"), QStringLiteral("Could not load the projects"),
                             [this](const QString &text) { m_state->setText(text); }});

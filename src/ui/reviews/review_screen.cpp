@@ -3,6 +3,7 @@
 #include "core/money.h"
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/widgets/css_font.h"
@@ -21,6 +22,8 @@
 namespace vexo {
 
 namespace {
+
+const LoaderRegistrationOf kReviews("reviews", &weeklyReviewLoader);
 
 QColor onSurface(double opacity)
 {
@@ -197,7 +200,7 @@ ReviewScreen::ReviewScreen(QWidget *parent) : QWidget(parent)
     m_status = vLabel(QStringLiteral("Adding up your week…"), TextRole::faint);
     m_status->setAlignment(Qt::AlignCenter);
     m_col->addWidget(m_status, 1);
-    m_binding = bindScreen(this, weeklyReviewLoader(), [this](WeeklyReviewPtr r) { apply(std::move(r)); },
+    m_binding = bindScreen(this, kReviews.make(), [this](WeeklyReviewPtr r) { apply(std::move(r)); },
                            {QStringLiteral("Adding up your week…"), QStringLiteral("Couldn't add up your week"),
                             [this](const QString &text) { m_status->setText(text); }});
 }

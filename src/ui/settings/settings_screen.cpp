@@ -7,6 +7,7 @@
 #include "core/store_changes.h"
 #include "services/credential_store.h"
 #include "services/error_log.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/section_loader.h"
@@ -40,6 +41,12 @@
 #include <QVBoxLayout>
 
 namespace vexo {
+
+namespace {
+
+const LoaderRegistrationOf kSettings("settings", &settingsLoader);
+
+} // namespace
 
 const QList<SettingsCardInfo> &settingsCards()
 {
@@ -105,7 +112,7 @@ SettingsScreen::SettingsScreen(QWidget *parent) : QWidget(parent)
     m_column->addStretch(1);
     content->installEventFilter(this);
     m_binding = bindScreen(
-        this, settingsLoader(), [this](SettingsSnapshot s) { apply(s); },
+        this, kSettings.make(), [this](SettingsSnapshot s) { apply(s); },
         {QString(), QStringLiteral("Couldn't read the settings"), [this](const QString &text) { say(text, true); }});
     // What the cards' controls write: while the page is shown, such a write is the page's own (a
     // name typed key by key) and loads nothing; one that another device's merge made, or that

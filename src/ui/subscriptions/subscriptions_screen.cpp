@@ -1,6 +1,7 @@
 #include "ui/subscriptions/subscriptions_screen.h"
 
 #include "core/settings/setting_store.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/section_loader.h"
 
@@ -38,6 +39,11 @@
 namespace vexo {
 
 namespace {
+
+// Alone, it shows the default filter, with no list shown before.
+const LoaderRegistrationOf kSubscriptions("subscriptions", &subscriptionsLoader,
+                                          [](const LoaderAlone &) { return subscriptionsLoader(); });
+
 const QList<std::pair<QString, QString>> kSorts{{QStringLiteral("Next payment"), QStringLiteral("due")},
                                                 {QStringLiteral("Cost per month"), QStringLiteral("costM")},
                                                 {QStringLiteral("Category"), QStringLiteral("category")},
@@ -86,7 +92,7 @@ SubscriptionsScreen::SubscriptionsScreen(QWidget *parent) : QWidget(parent)
         m_list->viewport()->update();
         m_band->update();
     });
-    m_binding = bindScreen(this, subscriptionsLoader([this] { return m_filter; }, [this] { return m_snap; }),
+    m_binding = bindScreen(this, kSubscriptions.make([this] { return m_filter; }, [this] { return m_snap; }),
                            [this](SubsSnapshot s) { apply(std::move(s)); },
                            {QStringLiteral("Loading\u2026"), QStringLiteral("Subscriptions could not be loaded"),
                             [this](const QString &text) { m_status->setText(text); }});

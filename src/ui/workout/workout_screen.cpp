@@ -1,6 +1,7 @@
 #include "ui/workout/workout_screen.h"
 #include "core/next_signal.h"
 #include "core/settings/setting_store.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 
 #include "core/app_db.h"
@@ -47,6 +48,8 @@ namespace vexo {
 using namespace workout_kit;
 
 namespace {
+
+const LoaderRegistrationOf kWorkout("workout", &workoutLoader);
 
 QFrame *panel()
 {
@@ -117,7 +120,7 @@ WorkoutScreen::WorkoutScreen(QWidget *parent) : QWidget(parent), m_snapshot(std:
     m_body->addWidget(m_musclePanel, 4);
     col->addLayout(m_body, 1);
 
-    m_binding = bindScreen(this, workoutLoader(),
+    m_binding = bindScreen(this, kWorkout.make(),
                            [this](WorkoutSnapshot s) { apply(std::make_shared<WorkoutSnapshot>(std::move(s))); },
                            {QString(), QStringLiteral("Couldn't load your routine"), [this](const QString &text) {
                                 m_loadError = text;

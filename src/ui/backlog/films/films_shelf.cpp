@@ -8,6 +8,7 @@
 #include "ui/kit/clear_layout.h"
 #include "ui/kit/cover_tile.h"
 #include "ui/kit/icons.h"
+#include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
 #include "ui/kit/scroll_column.h"
 #include "ui/kit/spinner.h"
@@ -34,6 +35,11 @@
 namespace vexo {
 
 namespace {
+
+// Alone, it reads its own settings on its first load only, as the shelf does.
+const LoaderRegistrationOf kFilms("films", &filmsLoader,
+                                  [](const LoaderAlone &) { return filmsLoader(firstLoadOnly()); });
+
 const char *const kDropLabels[] = {"Type", "Platform", "Genre", "Year watched"};
 
 // A row that scrolls sideways when it does not fit.
@@ -185,7 +191,7 @@ FilmsShelf::FilmsShelf(QWidget *parent)
 
     refresh();
     m_binding = bindScreen(
-        this, filmsLoader([this] { return m_first; }), [this](FilmsSnapshot s) { apply(std::move(s)); },
+        this, kFilms.make([this] { return m_first; }), [this](FilmsSnapshot s) { apply(std::move(s)); },
         {QStringLiteral("Loading your films and series\u2026"), QStringLiteral("Could not load your films and series"),
          [this](const QString &text) { m_state->setText(text); }});
 }
