@@ -80,10 +80,10 @@ struct LoaderCase {
 
 void PrintTo(const LoaderCase &c, std::ostream *os) { *os << c.name; }
 
-std::optional<qint64> firstId(const char *table)
+std::optional<qint64> firstId(const QString &table)
 {
     return AppDb::instance().runBlocking([table](Sql &sql) -> std::optional<qint64> {
-        const QVariant id = sql.scalar(QStringLiteral("SELECT MIN(id) FROM %1").arg(QString::fromLatin1(table)));
+        const QVariant id = sql.scalar(QStringLiteral("SELECT MIN(id) FROM %1").arg(Sql::checkedIdentifier(table)));
         return id.isNull() ? std::nullopt : std::optional<qint64>(id.toLongLong());
     });
 }

@@ -42,7 +42,7 @@ namespace vexo {
 
 namespace {
 
-const LoaderRegistrationOf kBacklog("backlog", &backlogLoader);
+const LoaderRegistrationOf kBacklog("backlog", &backlogLoader); // lint: not a table (the section's name)
 
 const char *const kDropNames[4] = {"Platform", "Launcher", "Year finished", "Genre"};
 

@@ -33,7 +33,7 @@ namespace vexo {
 
 namespace {
 
-const LoaderRegistrationOf kBooks("books", &booksLoader);
+const LoaderRegistrationOf kBooks("books", &booksLoader); // lint: not a table (the section's name)
 
 const QColor kFormBlue(0xFF4EA7E7);
 

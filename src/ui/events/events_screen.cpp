@@ -42,9 +42,10 @@ using namespace cal;
 namespace {
 
 // Alone, it shows today's month and reads its settings on its first load only.
-const LoaderRegistrationOf kEvents("events", &eventsLoader, [](const LoaderAlone &a) {
-    return eventsLoader([day = a.today] { return day; }, firstLoadOnly());
-});
+const LoaderRegistrationOf kEvents("events", // lint: not a table (the section's name)
+                                   &eventsLoader, [](const LoaderAlone &a) {
+                                       return eventsLoader([day = a.today] { return day; }, firstLoadOnly());
+                                   });
 
 QLabel *pill()
 {

@@ -38,7 +38,7 @@ namespace vexo {
 
 namespace {
 
-const LoaderRegistrationOf kGoals("goals", &goalsLoader);
+const LoaderRegistrationOf kGoals("goals", &goalsLoader); // lint: not a table (the section's name)
 
 } // namespace
 

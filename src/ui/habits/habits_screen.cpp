@@ -30,7 +30,7 @@ namespace vexo {
 
 namespace {
 
-const LoaderRegistrationOf kHabits("habits", &habitsLoader);
+const LoaderRegistrationOf kHabits("habits", &habitsLoader); // lint: not a table (the section's name)
 
 } // namespace
 

@@ -37,7 +37,7 @@ namespace vexo {
 
 namespace {
 
-const LoaderRegistrationOf kInventory("inventory", &inventoryLoader);
+const LoaderRegistrationOf kInventory("inventory", &inventoryLoader); // lint: not a table (the section's name)
 
 const QColor kWishBlue(0xFF4EA7E7);
 

@@ -36,9 +36,10 @@ namespace vexo {
 namespace {
 
 // Alone, it shows today's month.
-const LoaderRegistrationOf kJournal("journal", &journalLoader, [](const LoaderAlone &a) {
-    return journalLoader([day = a.today] { return day; });
-});
+const LoaderRegistrationOf kJournal("journal", // lint: not a table (the section's name)
+                                    &journalLoader, [](const LoaderAlone &a) {
+                                        return journalLoader([day = a.today] { return day; });
+                                    });
 
 QWidget *statTile(const QString &caption, QLabel *&value)
 {

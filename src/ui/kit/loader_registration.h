@@ -35,7 +35,7 @@ namespace vexo {
 struct LoaderAlone {
     QDate today; // the day, and the month, shown
     // The row a screen shows (a meeting, a project), one of `table`'s; none when it has none.
-    std::function<std::optional<qint64>(const char *table)> shownRow;
+    std::function<std::optional<qint64>(const QString &table)> shownRow;
 };
 
 // An input that answers true on its first call only: a screen that reads its own settings on its

@@ -1,6 +1,7 @@
 #include "ui/meetings/meetings_screen.h"
 
 #include "core/count_text.h"
+#include "core/tables.h"
 #include "services/error_log.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/kit/loader_registration.h"
@@ -28,9 +29,11 @@ namespace vexo {
 namespace {
 
 // Alone, it shows the meeting it is given.
-const LoaderRegistrationOf kMeetings("meetings", &meetingsLoader, [](const LoaderAlone &a) {
-    return meetingsLoader([meeting = a.shownRow("meetings")] { return meeting; });
-});
+const LoaderRegistrationOf kMeetings("meetings", // lint: not a table (the section's name)
+                                     &meetingsLoader, [](const LoaderAlone &a) {
+                                         return meetingsLoader(
+                                             [meeting = a.shownRow(table::kMeetings)] { return meeting; });
+                                     });
 
 } // namespace
 

@@ -39,7 +39,7 @@ namespace {
 
 // Alone, it shows the project it is given.
 const LoaderRegistrationOf kProjectPage("project_page", &projectPageLoader, [](const LoaderAlone &a) {
-    return projectPageLoader([project = a.shownRow("projects")] { return project; });
+    return projectPageLoader([project = a.shownRow(table::kProjects)] { return project; });
 });
 
 } // namespace

@@ -42,7 +42,8 @@ namespace vexo {
 namespace {
 
 // Alone, it reads the grid's style on every load.
-const LoaderRegistrationOf kProjects("projects", &projectsLoader,
+const LoaderRegistrationOf kProjects("projects", // lint: not a table (the section's name)
+                                     &projectsLoader,
                                      [](const LoaderAlone &) { return projectsLoader([] { return true; }); });
 
 } // namespace

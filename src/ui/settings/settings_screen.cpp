@@ -44,7 +44,7 @@ namespace vexo {
 
 namespace {
 
-const LoaderRegistrationOf kSettings("settings", &settingsLoader);
+const LoaderRegistrationOf kSettings("settings", &settingsLoader); // lint: not a table (the section's name)
 
 } // namespace
 

@@ -41,7 +41,8 @@ namespace vexo {
 namespace {
 
 // Alone, it shows the default filter, with no list shown before.
-const LoaderRegistrationOf kSubscriptions("subscriptions", &subscriptionsLoader,
+const LoaderRegistrationOf kSubscriptions("subscriptions", // lint: not a table (the section's name)
+                                          &subscriptionsLoader,
                                           [](const LoaderAlone &) { return subscriptionsLoader(); });
 
 const QList<std::pair<QString, QString>> kSorts{{QStringLiteral("Next payment"), QStringLiteral("due")},
