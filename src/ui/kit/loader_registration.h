@@ -1,7 +1,7 @@
 // A section's loader, registered under the section's name. A screen binds only a loader that a
 // registration made (bindScreen takes a RegisteredLoader, and only a registration makes one), and
 // every registration alive is on one list, LoaderRegistration::all(), from which the loader test
-// (tests/ui/loader_tables_test.cpp) takes its cases: a loader added is checked with no edit
+// (tests/ui/kit/loader_tables_test.cpp) takes its cases: a loader added is checked with no edit
 // there. A screen's .cpp holds its registration as a constant, with the loader as it is made
 // alone (the inputs its screen has when first shown):
 //

@@ -31,7 +31,7 @@ struct SectionPart {
 };
 
 // A section's loader made of parts: `reads` is every part's tables, and after a write only the
-// parts whose tables it touched are read again (tests/ui/loader_tables_test.cpp holds each part
+// parts whose tables it touched are read again (tests/ui/kit/loader_tables_test.cpp holds each part
 // to the tables it lists).
 template <typename Snapshot>
 struct PartedLoader : SectionLoader<Snapshot> {

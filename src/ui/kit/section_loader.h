@@ -33,7 +33,7 @@ struct SectionLoader {
     // Settings ("settings/<key>") that only the screen itself writes and that the load reads
     // back on the screen's first load alone (a sort, a layout, open filters): a write there
     // comes from the screen, which shows it already, so it loads nothing. Not watched; listed so
-    // that every read of the load is declared (tests/ui/loader_tables_test.cpp).
+    // that every read of the load is declared (tests/ui/kit/loader_tables_test.cpp).
     QStringList ownState = {};
 };
 

@@ -2,7 +2,6 @@
 // live-sync poll of a device in step) sends no notice and loads nothing.
 #include "core/ops/todo_ops.h"
 #include "core/settings/finance_settings.h"
-#include "screen_test.h"
 #include "services/backup.h"
 #include "services/sync_merge.h"
 #include "support/change_notices.h"
@@ -10,6 +9,7 @@
 #include "ui/finances/finances_data.h"
 #include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/screen_test.h"
 
 #include <QDateTime>
 #include <QJsonArray>

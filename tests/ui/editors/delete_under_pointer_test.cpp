@@ -6,7 +6,6 @@
 #include "core/app_db.h"
 #include "core/ops/tracking_ops.h"
 #include "core/ops/workout_ops.h"
-#include "tracking/tracking_test_util.h"
 #include "ui/editors/text_prompt.h"
 #include "ui/focus/focus_screen.h"
 #include "ui/focus/focus_stats.h"
@@ -17,6 +16,7 @@
 #include "ui/journal/journal_screen.h"
 #include "ui/reviews/review_panel.h"
 #include "ui/screen_test.h"
+#include "ui/tracking/tracking_test_util.h"
 #include "ui/workout/routine_row.h"
 #include "ui/workout/workout_screen.h"
 

@@ -1,7 +1,7 @@
 // The dashboard at the narrow widths the window allows: every figure of its blocks stands whole
 // (a smaller font or a wrap, never a cut), and scrolling past a drop-down changes nothing.
 #include "core/settings/dashboard_settings.h"
-#include "dash_seed.h"
+#include "ui/dash_seed.h"
 #include "ui/dashboard/blocks/stat_tile.h"
 #include "ui/dashboard/dash_grid.h"
 #include "ui/dashboard/dashboard_screen.h"

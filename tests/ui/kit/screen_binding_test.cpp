@@ -1,10 +1,10 @@
 // The one helper every section screen is bound through: which writes load, which load may show,
 // what is on screen before the first snapshot and when a load fails, and the new day.
 #include "core/store_changes.h"
-#include "screen_test.h"
 #include "ui/kit/day_watch.h"
 #include "ui/kit/loader_registration.h"
 #include "ui/kit/screen_binding.h"
+#include "ui/screen_test.h"
 
 #include <QTest>
 #include <stdexcept>

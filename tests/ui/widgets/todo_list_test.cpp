@@ -1,8 +1,8 @@
 #include "core/app_db.h"
 #include "core/ops/todo_ops.h"
-#include "screen_test.h"
 #include "support/test_env.h"
 #include "ui/kit/theme.h"
+#include "ui/screen_test.h"
 #include "ui/widgets/todo_list_view.h"
 #include "ui/widgets/todo_tile.h"
 

@@ -7,9 +7,9 @@
 #include "core/ops/recipe_ops.h"
 #include "core/store_changes.h"
 #include "core/table_recording.h"
-#include "dash_seed.h"
-#include "screen_test.h"
+#include "ui/dash_seed.h"
 #include "ui/kit/loader_registration.h"
+#include "ui/screen_test.h"
 
 #include <QTest>
 #include <QWidget>
