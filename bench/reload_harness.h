@@ -151,9 +151,7 @@ inline int countUnrelatedReloads(const LiveReload &live, std::function<void(int)
 {
     if (!write)
         write = [](int i) { AppDb::instance()._announce({settings::changeOf(QStringLiteral("bench_unrelated"))}); };
-    // The seed was written before the view's first load and announced nothing; the next notice
-    // would name its tables, which is not what the writes counted here do.
-    AppDb::instance()._takeWritten();
+    // The seed's own notices reach the view first.
     settleFor(50);
     const int before = live.loads();
     for (int i = 0; i < n; ++i) {
