@@ -1,5 +1,5 @@
 // What SQLite's authorizer says a job reads and writes: per run of a statement, also of one
-// prepared and cached before the recording began, and named as a write op names its tables.
+// prepared and cached before the recording began, and named as a write's change notice names them.
 #include "core/settings/dashboard_settings.h"
 #include "core/settings/projects_settings.h"
 #include "core/store_reader.h"
