@@ -206,6 +206,39 @@ TEST_F(StoreNoticeNames, NameWhatSQLiteSawTheJobWrite)
     }
 }
 
+// The code after `co_await job` already sees the job's notice; a job that holds its notice is
+// said with the next job's, and bookkeeping leaves the data counter where it was.
+TEST_F(StoreNoticeNames, ReachTheAwaitingCodeBeforeItGoesOn)
+{
+    blockOn(store().db());
+    test::ChangeNotices notices(store());
+    const int data = store().dataChanged.value();
+    const auto writes = [](AppDb &db, QList<int> *seen) -> QCoro::Task<> {
+        auto held = db.run([](Sql &s) {
+            s.exec(QStringLiteral("INSERT INTO notes (text) VALUES ('held')"));
+            holdNotice();
+        });
+        co_await held;
+        *seen << db.changed.value();
+        auto bookkeeping = db.run([](Sql &s) {
+            s.exec(QStringLiteral("INSERT INTO todos (title) VALUES ('a')"));
+            keepDataStamp();
+        });
+        // Ended before the await: no turn of the event loop comes between.
+        bookkeeping.waitForFinished();
+        co_await bookkeeping;
+        *seen << db.changed.value();
+    };
+    const int before = store().changed.value();
+    QList<int> seen;
+    blockOn(writes(store(), &seen));
+    EXPECT_EQ(seen, (QList<int>{before, before + 1}));
+    ASSERT_EQ(notices.named.size(), 1);
+    EXPECT_EQ(sorted(notices.named.first()), (QStringList{QStringLiteral("notes"), QStringLiteral("todos")}));
+    // The held insert was the user's: said with the next notice, it moves the data counter.
+    EXPECT_EQ(store().dataChanged.value(), data + 1);
+}
+
 class ManyRowWrites : public test::StoreTest {
 protected:
     // Makes every insert or update of `table` whose `column` holds `value` fail.
