@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QThread>
-#include <algorithm>
 #include <filesystem>
 #include <sqlite3.h>
 
@@ -468,10 +467,17 @@ bool writesData(const JobNotes &notes)
     for (const QString &t : notes.written)
         if (t != table::kSettings)
             return true;
-    // Settings only: the user's data unless every key written is the device's own.
-    const bool named = std::any_of(notes.finer.cbegin(), notes.finer.cend(),
-                                   [](const QString &f) { return f.startsWith(table::kSettings + u'/'); });
-    return notes.dataSetting || !named;
+    // Settings only: the user's data unless every key written is named and the device's own.
+    const QString prefix = table::kSettings + u'/';
+    bool named = false;
+    for (const QString &f : notes.finer) {
+        if (!f.startsWith(prefix))
+            continue;
+        named = true;
+        if (!AppDb::_isDeviceLocalKey(f.mid(prefix.size())))
+            return true;
+    }
+    return !named;
 }
 
 void addMissing(QStringList &into, const QStringList &from)

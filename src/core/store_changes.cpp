@@ -1,7 +1,7 @@
 #include "core/store_changes.h"
 #include "core/tables.h"
 
-#include "core/app_db.h"
+#include "core/store_job.h"
 
 namespace vexo {
 
@@ -47,15 +47,7 @@ void noteWrittenAs(const QString &finerName)
 
 void noteRowWritten(const QString &table, qint64 id) { noteWrittenAs(table + u'/' + QString::number(id)); }
 
-void noteSettingWritten(const QString &key)
-{
-    JobNotes *notes = jobNotes();
-    if (!notes)
-        return;
-    noteWrittenAs(table::kSettings + u'/' + key);
-    if (!AppDb::_isDeviceLocalKey(key))
-        notes->dataSetting = true;
-}
+void noteSettingWritten(const QString &key) { noteWrittenAs(table::kSettings + u'/' + key); }
 
 void holdNotice()
 {

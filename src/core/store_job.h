@@ -15,12 +15,11 @@ class AppDb;
 
 // What one job wrote, as SQLite saw it, and what the job said of it (core/store_changes.h).
 struct JobNotes {
-    QStringList written;      // tables the job's statements wrote rows in
-    QStringList finer;        // "<table>/<id>", "settings/<key>": finer names of written tables
-    bool dataSetting = false; // a setting that is the user's data was written
-    bool hold = false;        // said with the next job's notice
-    bool keepStamp = false;   // bookkeeping: the data stamp stays
-    bool merged = false;      // another device's data wrote the rows
+    QStringList written;    // tables the job's statements wrote rows in
+    QStringList finer;      // "<table>/<id>", "settings/<key>": finer names of written tables
+    bool hold = false;      // said with the next job's notice
+    bool keepStamp = false; // bookkeeping: the data stamp stays
+    bool merged = false;    // another device's data wrote the rows
 };
 
 // Delivers the queued notices of ended jobs when called on the store's thread.
