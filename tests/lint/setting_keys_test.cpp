@@ -2,6 +2,7 @@
 // names the handle, so that renaming or reclassing a key, or changing its default, is one edit, and
 // every read applies the default and reading rule the handle states.
 #include "core/settings/registry.h"
+#include "source_text.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -11,48 +12,9 @@
 
 namespace {
 
-struct Literal {
-    QString text;
-    qsizetype at; // offset of the opening quote
-};
-
-// The string literals of C++ source, comments and character literals skipped.
-QList<Literal> stringLiterals(const QString &src)
-{
-    QList<Literal> out;
-    const qsizetype n = src.size();
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = src[i];
-        if (c == u'/' && i + 1 < n && src[i + 1] == u'/') {
-            while (i < n && src[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && src[i + 1] == u'*') {
-            const qsizetype end = src.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'R' && i + 1 < n && src[i + 1] == u'"') {
-            const qsizetype open = src.indexOf(u'(', i + 2);
-            const QString close = u')' + src.mid(i + 2, open - i - 2) + u'"';
-            const qsizetype end = src.indexOf(close, open);
-            out.append({src.mid(open + 1, end - open - 1), i});
-            i = end < 0 ? n : end + close.size();
-        } else if (c == u'"' || c == u'\'') {
-            qsizetype j = i + 1;
-            QString text;
-            while (j < n && src[j] != c && src[j] != u'\n') {
-                if (src[j] == u'\\' && j + 1 < n)
-                    ++j;
-                text += src[j++];
-            }
-            if (c == u'"')
-                out.append({text, i});
-            i = j + 1;
-        } else {
-            ++i;
-        }
-    }
-    return out;
-}
+using vexo::lint::Literal;
+using vexo::lint::stringLiterals;
+using vexo::lint::textOf;
 
 // `src` with comments and the insides of string and character literals blanked (line breaks
 // kept), so that what is left is code.
@@ -262,12 +224,6 @@ QStringList sources(const QString &root)
         out << it.next();
     out.sort();
     return out;
-}
-
-QString textOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
 TEST(Lint, SettingsAreReadAndWrittenThroughTheirHandles)
